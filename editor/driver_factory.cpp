@@ -1,0 +1,15 @@
+#include "editor/driver_factory.h"
+
+#include "pedal_sim/simulated_pedal.h"
+#include "usb_link/libftdi_driver.h"
+
+std::unique_ptr<usb::Driver> createDriver(const InstallationSettings &settings)
+{
+    if (settings.backend == InstallationSettings::Backend::Simulated) {
+        auto pedal = std::make_unique<sim::SimulatedPedal>();
+        if (!settings.traceFile.isEmpty())
+            pedal->setTraceFile(settings.traceFile);
+        return pedal;
+    }
+    return std::make_unique<usb::LibFtdiDriver>();
+}

@@ -1,0 +1,196 @@
+#include "editor/main.h"
+
+#include "editor/editor_app.h"
+#include "editor/handler_guard.h"
+#include "editor/hex_codec.h"
+#include "ui_TformMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+constexpr std::uint32_t kBaudRate = 115200;
+constexpr std::uint8_t kWordLength8 = 8;
+constexpr std::uint8_t kOneStopBit = 0;
+constexpr std::uint8_t kNoParity = 0;
+
+}  // namespace
+
+QString pedalDisplayName(const QByteArray &description)
+{
+    if (description == "FT230X Basic UART")
+        return QStringLiteral("Vireo");
+    return eightBitText(description);
+}
+
+TformMain::TformMain(EditorApp &app)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TformMain>()), app_(app)
+{
+    ui->setupUi(this);
+    setFixedSize(399, 480);
+    auto *opacity = new QGraphicsOpacityEffect(ui->lblSerialNumber);
+    opacity->setOpacity(0.5);
+    ui->lblSerialNumber->setGraphicsEffect(opacity);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &TformMain::Timer1Timer);
+    TimerCheckWebVersion = new QTimer(this);
+    TimerCheckWebVersion->setInterval(1000);
+
+    buildMenus();
+    connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
+    connect(ui->lstEffects, &QListWidget::itemClicked, this,
+            [this] { handle([this] { effetto_cliccato(); }); });
+    connect(ui->lstCategory, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        for (int i = 0; i < MainUnit::kCategoryCount; ++i) {
+            if (CategoryItems[i] == item)
+                handle([this, i] { categoryClick(i); });
+        }
+    });
+    ui->lstEffects->installEventFilter(this);
+
+    FormCreate();
+}
+
+TformMain::~TformMain() = default;
+
+template <typename Handler>
+void TformMain::handle(Handler handler)
+{
+    guarded(app_.dialogs, handler);
+}
+
+void TformMain::buildMenus()
+{
+    MenuBar1 = new QMenuBar(this);
+    MenuBar1->setNativeMenuBar(false);
+    MenuBar1->setGeometry(0, 0, 399, 24);
+
+    auto item = [this](QMenu *menu, const QString &text, void (TformMain::*handler)()) {
+        QAction *action = menu->addAction(text);
+        if (handler)
+            connect(action, &QAction::triggered, this, [this, handler] { handle([this, handler] { (this->*handler)(); }); });
+        return action;
+    };
+
+    menuFile = MenuBar1->addMenu(QStringLiteral("File"));
+    menuLoadConfiguration = item(menuFile, QStringLiteral("Load Configuration"), nullptr);
+    menuSaveConfiguration = item(menuFile, QStringLiteral("Save Configuration"), nullptr);
+    menuLoadIR = item(menuFile, QStringLiteral("Load IR"), nullptr);
+    menuLoadIR->setEnabled(false);
+
+    menuConnection = MenuBar1->addMenu(QStringLiteral("Connection"));
+    menuScan = item(menuConnection, QStringLiteral("Scan"), &TformMain::menuScanClick);
+    menuConnect = item(menuConnection, QStringLiteral("Connect"), &TformMain::menuConnectClick);
+    menuDisconnect = item(menuConnection, QStringLiteral("Disconnect"), &TformMain::menuDisconnectClick);
+    menuDisconnect->setEnabled(false);
+
+    menuSettings = MenuBar1->addMenu(QStringLiteral("Settings"));
+    menuLiveEnable = item(menuSettings, QStringLiteral("Alive Parameters!"), nullptr);
+    menuLiveEnable->setCheckable(true);
+    menuLiveEnable->setVisible(false);
+    menuLook = menuSettings->addMenu(QStringLiteral("Look"));
+
+    menuFirmwareUpgrade = MenuBar1->addMenu(QStringLiteral("Firmware Upgrade"));
+    menuFirmwareUpgradeMode = item(menuFirmwareUpgrade, QStringLiteral("Upgrade Mode"), nullptr);
+    menuStartFirmwareUpgrade = item(menuFirmwareUpgrade, QStringLiteral("Start Firmware Upgrade"), nullptr);
+    menuStartFirmwareUpgrade->setEnabled(false);
+
+    menuHelp = MenuBar1->addMenu(QStringLiteral("Help"));
+    menuQuickStart = item(menuHelp, QStringLiteral("Quick Start"), nullptr);
+    menuQuickStart->setVisible(false);
+    menuSupport = item(menuHelp, QStringLiteral("Support"), nullptr);
+    menuAppVersion = item(menuHelp, QStringLiteral("Version: "), nullptr);
+    menuAppVersion->setEnabled(false);
+    menuNewAppVersion = item(menuHelp, QStringLiteral("New version available:"), nullptr);
+    menuNewAppVersion->setEnabled(false);
+}
+
+void TformMain::FormCreate()
+{
+    D2XXUnit &link = app_.link;
+    MainUnit &main = app_.main;
+
+    link.ShowUsbErrors = true;
+    Timer1->start();
+    listDevicesSilently();
+
+    link.UsbBaudRate = kBaudRate;
+    link.UsbWordLength = kWordLength8;
+    link.UsbStopBits = kOneStopBit;
+    link.UsbParity = kNoParity;
+
+    main.FirmwareUpgradeMode = false;
+    main.EffectOnPedal = false;
+
+    ui->btnRequest->setEnabled(false);
+    ui->btnAssign->setEnabled(false);
+    ui->btnStoreSettingsOnPedal->setEnabled(false);
+    ui->btnUpload->setEnabled(false);
+    ui->btnOpenEffect->setEnabled(false);
+    ui->btnUploadFile->setVisible(false);
+    ui->btnTest->setVisible(false);
+    ui->chkLiveRequest->setVisible(false);
+
+    // Errors from here on end the start-up, as in any handler; the window still opens.
+    guarded(app_.dialogs, [&] {
+        create_categories();
+        reset_min_max_array();
+        main.AppVersion = QStringLiteral(KALVEN_VERSION);
+        menuAppVersion->setText(menuAppVersion->text() + QLatin1Char(' ') + main.AppVersion);
+    });
+}
+
+void TformMain::listDevicesSilently()
+{
+    D2XXUnit &link = app_.link;
+    link.GetFTDeviceCount();
+    for (std::uint32_t i = 0; i < link.UsbDeviceCount; ++i) {
+        link.GetFTDeviceSerialNo(i);
+        ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + eightBitText(link.FT_Device_String));
+        app_.main.DeviceSerialNumber = eightBitText(link.FT_Device_String);
+        link.GetFTDeviceDescription(i);
+        ui->lblDeviceName->setText(pedalDisplayName(link.FT_Device_String));
+    }
+}
+
+void TformMain::Timer1Timer()
+{
+}
+
+void TformMain::reset_min_max_array()
+{
+    app_.fx.MinValues.fill(0);
+    app_.fx.MaxValues.fill(1023);
+}
+
+void TformMain::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program, also from inside a wait.
+    app_.exchange.abort();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool TformMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->lstEffects && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        bool arrow = false;
+        handle([&] { arrow = move_up_or_down(key); });
+        // The list must not move the selection a second time.
+        return arrow;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class EditorApp;
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace Ui {
+class TformMain;
+}
+
+// The main window: connection, catalogue, upload and every whole-effect command.
+class TformMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TformMain(EditorApp &app);
+    ~TformMain() override;
+
+    void reset_min_max_array();
+
+    std::unique_ptr<Ui::TformMain> ui;
+
+    QTimer *Timer1 = nullptr;
+    QTimer *TimerCheckWebVersion = nullptr;
+
+    QMenuBar *MenuBar1 = nullptr;
+    QMenu *menuFile = nullptr;
+    QAction *menuLoadConfiguration = nullptr;
+    QAction *menuSaveConfiguration = nullptr;
+    QAction *menuLoadIR = nullptr;
+    QMenu *menuConnection = nullptr;
+    QAction *menuScan = nullptr;
+    QAction *menuConnect = nullptr;
+    QAction *menuDisconnect = nullptr;
+    QMenu *menuSettings = nullptr;
+    QAction *menuLiveEnable = nullptr;
+    QMenu *menuLook = nullptr;
+    QMenu *menuFirmwareUpgrade = nullptr;
+    QAction *menuFirmwareUpgradeMode = nullptr;
+    QAction *menuStartFirmwareUpgrade = nullptr;
+    QMenu *menuHelp = nullptr;
+    QAction *menuQuickStart = nullptr;
+    QAction *menuSupport = nullptr;
+    QAction *menuAppVersion = nullptr;
+    QAction *menuNewAppVersion = nullptr;
+
+    std::array<QListWidgetItem *, 7> CategoryItems{};
+
+    // Handlers, public so that the program's own wiring and tests reach the same code.
+    void menuScanClick();
+    void menuConnectClick();
+    void menuDisconnectClick();
+    void btnUploadClick();
+    void effetto_cliccato();
+    void lstGainClick();
+    void lstModulationClick();
+    void lstSynthesisClick();
+    void lstFilterClick();
+    void lstDynamicClick();
+    void lstIRClick();
+    void lstOtherClick();
+    // Returns whether the key was one of the two arrows.
+    bool move_up_or_down(int key);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void Timer1Timer();
+    void buildMenus();
+    void listDevicesSilently();
+    void ReadEepromInfo();
+    void create_categories();
+    void categoryClick(int index);
+    void FillEffectList();
+    void placeParameterWindow();
+
+    // Runs a handler inside the guard that shows its error instead of letting it escape.
+    template <typename Handler>
+    void handle(Handler handler);
+
+    EditorApp &app_;
+};
+
+// What the device-name label shows for a listed description.
+QString pedalDisplayName(const QByteArray &description);
+
+// Row of the selected item of a list, -1 when none is selected.
+int selectedRow(const QListWidget *list);

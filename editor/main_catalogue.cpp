@@ -1,0 +1,74 @@
+// The effect catalogue's categories and the effect list of the main window.
+#include "editor/main.h"
+
+#include "editor/editor_app.h"
+#include "editor/resource_lines.h"
+#include "ui_TformMain.h"
+
+#include <QKeyEvent>
+
+int selectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void TformMain::create_categories()
+{
+    for (int i = 0; i < MainUnit::kCategoryCount; ++i) {
+        CategoryItems[i] = new QListWidgetItem(MainUnit::CategoryNames[i]);
+        ui->lstCategory->addItem(CategoryItems[i]);
+    }
+}
+
+void TformMain::lstGainClick() { categoryClick(0); }
+void TformMain::lstModulationClick() { categoryClick(1); }
+void TformMain::lstSynthesisClick() { categoryClick(2); }
+void TformMain::lstFilterClick() { categoryClick(3); }
+void TformMain::lstDynamicClick() { categoryClick(4); }
+void TformMain::lstIRClick() { categoryClick(5); }
+void TformMain::lstOtherClick() { categoryClick(6); }
+
+void TformMain::categoryClick(int index)
+{
+    static const char *const resources[MainUnit::kCategoryCount] = {
+        "gain", "modulation", "synthesis", "filter", "dynamic", "impulse_response", "other"};
+
+    ui->lstEffects->clear();
+    app_.LoadResourceLines(QString::fromLatin1(resources[index]));
+    FillEffectList();
+    app_.main.CurrentCategory = MainUnit::CategoryNames[index];
+
+    if (index == MainUnit::kImpulseResponseCategory) {
+        app_.dialogs.message(QStringLiteral(
+            "How to load an impulse response:\r\n"
+            "1) Select an IR load algorithm in Impulse Response category\r\n"
+            "2) Go to File and click Load IR, choose the desired WAV file\r\n"
+            "3) Click UPLOAD SELECTED EFFECT button\r\n"
+            "Works best with 48kHz sampling rate at a bitrate of 24 or 32 bit"));
+    }
+}
+
+void TformMain::FillEffectList()
+{
+    ui->lstEffects->addItems(app_.main.ResourceLines);
+}
+
+bool TformMain::move_up_or_down(int key)
+{
+    QListWidget *list = ui->lstEffects;
+    const int row = selectedRow(list);
+    if (key == Qt::Key_Up) {
+        app_.PrintLog(QStringLiteral("arrow up pressed"));
+        if (row >= 1)
+            list->setCurrentRow(row - 1);
+        return true;
+    }
+    if (key == Qt::Key_Down) {
+        app_.PrintLog(QStringLiteral("arrow down pressed"));
+        if (row < list->count() - 1)
+            list->setCurrentRow(row + 1);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,70 @@
+#include "editor/resource_lines.h"
+
+#include "editor/handler_guard.h"
+
+#include <QFile>
+
+namespace {
+
+QString lowerAToZ(const QString &name)
+{
+    QString lowered = name;
+    for (QChar &c : lowered) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return lowered;
+}
+
+}  // namespace
+
+QByteArray LoadResourceBytes(const QString &name)
+{
+    // An empty name, or one with a folder in it, names no resource.
+    const QString key = lowerAToZ(name);
+    QFile file(QStringLiteral(":/res/") + key);
+    if (key.isEmpty() || key.contains(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly))
+        throw EditorError(QStringLiteral("Resource %1 not found").arg(name));
+    return file.readAll();
+}
+
+QStringList LoadResourceText(const QString &name)
+{
+    return splitLines(QString::fromLatin1(LoadResourceBytes(name)));
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString EffectResourceName(const QString &displayName)
+{
+    QString key = displayName;
+    key.replace(QLatin1Char(' '), QLatin1Char('_'));
+    key.replace(QLatin1Char('-'), QLatin1Char('_'));
+    key.replace(QLatin1String("+"), QLatin1String("plus"));
+    key.replace(QLatin1String("X"), QLatin1String("mult"));
+    return key;
+}
+
+const QString &lineAt(const QStringList &lines, int index)
+{
+    if (index < 0 || index >= lines.size())
+        throw EditorError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return lines.at(index);
+}

@@ -1,0 +1,419 @@
+#include "pedal_sim/simulated_pedal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint8_t kEffectUpload = 0x00;
+constexpr int kUploadLengthBytes = 3;  // 24-bit, most significant byte first
+constexpr std::uint8_t kBootloaderSync = 0x7F;
+
+// Handles look like the pointers a real driver hands out.
+constexpr usb::Handle kFirstHandle = 0x00007F5A3C001200;
+constexpr usb::Handle kHandleStep = 0x100;
+
+// The other messages have fixed lengths; knowing them keeps the stream in step.
+int messageLength(std::uint8_t first)
+{
+    switch (first) {
+    case 0x01: return 7;    // set parameter
+    case 0x02: return 2;    // read request
+    case 0x03: return 2;    // store settings
+    case 0x04: return 193;  // assignment block
+    case 0x05: return 2;    // effect info request
+    case 0x06: return 7;    // set minimum/maximum
+    default: return 1;      // unknown: dropped on its own
+    }
+}
+
+std::uint8_t byteAt(const QByteArray &bytes, int index)
+{
+    return index < bytes.size() ? std::uint8_t(bytes[index]) : 0;
+}
+
+std::uint32_t statedUploadLength(const QByteArray &upload)
+{
+    return std::uint32_t(byteAt(upload, 0)) << 16 | byteAt(upload, 1) << 8 | byteAt(upload, 2);
+}
+
+usb::Status copyListed(const std::vector<DeviceInfo> &devices, std::uint32_t index,
+                       QByteArray DeviceInfo::*field, char (&buffer)[usb::kListBufferSize])
+{
+    if (index >= devices.size())
+        return usb::status::deviceNotFound;
+    const QByteArray &text = devices[index].*field;
+    const auto length = std::min<qsizetype>(text.size(), usb::kListBufferSize - 1);
+    std::memcpy(buffer, text.constData(), size_t(length));
+    buffer[length] = '\0';
+    return usb::status::ok;
+}
+
+}  // namespace
+
+SimulatedPedal::SimulatedPedal() : devices_{defaultPedalDevice()}, nextHandle_(kFirstHandle) {}
+
+SimulatedPedal::~SimulatedPedal() = default;
+
+// --- the bus -----------------------------------------------------------------
+
+void SimulatedPedal::setDevices(std::vector<DeviceInfo> devices)
+{
+    devices_ = std::move(devices);
+}
+
+QByteArray SimulatedPedal::openedSerialNumber() const
+{
+    return isOpen() ? openDevice_.serialNumber : QByteArray();
+}
+
+void SimulatedPedal::dropOffBus()
+{
+    devices_.clear();
+    if (isOpen())
+        dropped_ = true;
+}
+
+void SimulatedPedal::failCall(Call call, usb::Status status, int skip, int times)
+{
+    if (times > 0)
+        failures_[call].push_back({status, std::max(skip, 0), times});
+}
+
+std::optional<usb::Status> SimulatedPedal::injectedFailure(Call call)
+{
+    auto found = failures_.find(call);
+    if (found == failures_.end() || found->second.empty())
+        return std::nullopt;
+    Failure &next = found->second.front();
+    if (next.skip > 0) {
+        --next.skip;
+        return std::nullopt;
+    }
+    const usb::Status status = next.status;
+    if (--next.times == 0)
+        found->second.pop_front();
+    return status;
+}
+
+usb::Status SimulatedPedal::checkHandle(usb::Handle handle) const
+{
+    if (handle == 0 || handle != openHandle_)
+        return usb::status::invalidHandle;
+    return dropped_ ? usb::status::ioError : usb::status::ok;
+}
+
+// --- the byte level ----------------------------------------------------------
+
+void SimulatedPedal::queueReply(const Reply &reply)
+{
+    pending_.push_back(reply);
+}
+
+void SimulatedPedal::setSilent(bool silent)
+{
+    silent_ = silent;
+}
+
+int SimulatedPedal::purgeCount(std::uint32_t mask) const
+{
+    int count = 0;
+    for (const auto &[purged, times] : purges_) {
+        if ((purged & mask) == mask)
+            count += times;
+    }
+    return count;
+}
+
+void SimulatedPedal::answer(const Reply &reply)
+{
+    if (!silent_)
+        pending_.push_back(reply);
+}
+
+// A reply starts once the one before it has been read out and the host has
+// polled often enough; each further part once the host took all it could read.
+void SimulatedPedal::releaseReplies()
+{
+    while (rxQueue_.isEmpty()) {
+        if (!partsLeft_.empty()) {
+            rxQueue_ = partsLeft_.front();
+            partsLeft_.pop_front();
+            continue;
+        }
+        if (pending_.empty() || headPolls_ < pending_.front().afterPolls)
+            return;
+        const Reply &head = pending_.front();
+        partsLeft_.assign(head.parts.begin(), head.parts.end());
+        pending_.pop_front();
+        headPolls_ = 0;
+    }
+}
+
+// --- pedal behaviour ---------------------------------------------------------
+
+void SimulatedPedal::setBootloaderMode(bool on)
+{
+    bootloader_ = on;
+    incoming_.clear();
+}
+
+void SimulatedPedal::setSyncAnswer(std::optional<std::uint8_t> answer)
+{
+    syncAnswer_ = answer;
+}
+
+void SimulatedPedal::setUploadReply(std::optional<Reply> reply)
+{
+    uploadReply_ = std::move(reply);
+    customUploadReply_ = true;
+}
+
+void SimulatedPedal::hostWrote(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (bootloader_) {
+            if (std::uint8_t(c) == kBootloaderSync && syncAnswer_)
+                answer(Reply::whole(QByteArray(1, char(*syncAnswer_))));
+            continue;
+        }
+        incoming_.append(c);
+        const auto first = std::uint8_t(incoming_[0]);
+        if (first == kEffectUpload) {
+            if (incoming_.size() >= kUploadLengthBytes
+                && std::uint32_t(incoming_.size()) >= statedUploadLength(incoming_))
+                finishUpload();
+        } else if (incoming_.size() >= messageLength(first)) {
+            incoming_.clear();  // not answered yet
+        }
+    }
+}
+
+// The host polls or reads only after it finished writing: an upload shorter
+// than it claims ends here, and a partial message is dropped.
+void SimulatedPedal::lineQuiet()
+{
+    if (incoming_.isEmpty())
+        return;
+    if (std::uint8_t(incoming_[0]) == kEffectUpload)
+        finishUpload();
+    else
+        incoming_.clear();
+}
+
+void SimulatedPedal::finishUpload()
+{
+    ++uploadCount_;
+    lastUpload_ = incoming_;
+    incoming_.clear();
+
+    // Controls 0-15 at bytes 3-34, controls 16-23 at bytes 49-64.
+    for (int i = 0; i < 24; ++i) {
+        const int at = i < 16 ? 3 + 2 * i : 49 + 2 * (i - 16);
+        addresses_[size_t(i)] =
+            std::uint16_t(byteAt(lastUpload_, at) << 8 | byteAt(lastUpload_, at + 1));
+    }
+
+    if (customUploadReply_) {
+        if (uploadReply_)
+            answer(*uploadReply_);
+    } else {
+        answer(Reply::whole("Upload OK: " + QByteArray::number(lastUpload_.size()) + "\r\n"));
+    }
+}
+
+// --- trace -------------------------------------------------------------------
+
+bool SimulatedPedal::setTraceFile(const QString &path)
+{
+    traceFile_.close();
+    traceFile_.setFileName(path);
+    if (!traceFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    traceClock_.start();
+    return true;
+}
+
+void SimulatedPedal::trace(const char *direction, const QByteArray &bytes)
+{
+    if (!traceFile_.isOpen() || bytes.isEmpty())
+        return;
+    const double ms = double(traceClock_.nsecsElapsed()) / 1e6;
+    traceFile_.write(QString::asprintf("%9.3f ms  %s  ", ms, direction).toLatin1()
+                     + bytes.toHex(' ').toUpper() + '\n');
+    traceFile_.flush();  // readable while the pedal lives
+}
+
+// --- usb::Driver -------------------------------------------------------------
+
+usb::Status SimulatedPedal::deviceCount(std::uint32_t &count)
+{
+    if (auto failure = injectedFailure(Call::deviceCount))
+        return *failure;
+    count = std::uint32_t(devices_.size());
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::serialNumberByIndex(std::uint32_t index,
+                                                char (&buffer)[usb::kListBufferSize])
+{
+    if (auto failure = injectedFailure(Call::serialNumberByIndex))
+        return *failure;
+    return copyListed(devices_, index, &DeviceInfo::serialNumber, buffer);
+}
+
+usb::Status SimulatedPedal::descriptionByIndex(std::uint32_t index,
+                                               char (&buffer)[usb::kListBufferSize])
+{
+    if (auto failure = injectedFailure(Call::descriptionByIndex))
+        return *failure;
+    return copyListed(devices_, index, &DeviceInfo::description, buffer);
+}
+
+usb::Status SimulatedPedal::openBySerialNumber(const char *serial, usb::Handle &handle)
+{
+    if (auto failure = injectedFailure(Call::openBySerialNumber))
+        return *failure;
+    const QByteArray wanted(serial);
+    const auto device = std::find_if(devices_.begin(), devices_.end(), [&](const DeviceInfo &d) {
+        return !wanted.isEmpty() && d.serialNumber == wanted;
+    });
+    if (device == devices_.end())
+        return usb::status::deviceNotFound;
+    if (isOpen())
+        return usb::status::deviceNotOpened;
+
+    openDevice_ = *device;
+    openHandle_ = nextHandle_;
+    nextHandle_ += kHandleStep;
+    dropped_ = false;
+    incoming_.clear();
+    handle = openHandle_;
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::close(usb::Handle handle)
+{
+    if (auto failure = injectedFailure(Call::close))
+        return *failure;
+    if (handle == 0 || handle != openHandle_)
+        return usb::status::invalidHandle;
+    // The driver's queues go with the handle; scripted replies not yet started stay.
+    openHandle_ = 0;
+    dropped_ = false;
+    incoming_.clear();
+    rxQueue_.clear();
+    partsLeft_.clear();
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::read(usb::Handle handle, std::uint8_t *buffer, std::uint32_t toRead,
+                                 std::uint32_t &received)
+{
+    received = 0;
+    if (auto failure = injectedFailure(Call::read))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+
+    lineQuiet();
+    releaseReplies();
+    const auto count = std::min<std::uint32_t>(toRead, std::uint32_t(rxQueue_.size()));
+    const QByteArray taken = rxQueue_.left(count);
+    rxQueue_.remove(0, count);
+    if (count > 0)
+        std::memcpy(buffer, taken.constData(), count);
+    trace("pedal>host", taken);
+    received = count;
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer,
+                                  std::uint32_t count, std::uint32_t &written)
+{
+    written = 0;
+    if (auto failure = injectedFailure(Call::write))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(count));
+    written_ += bytes;
+    trace("host>pedal", bytes);
+    hostWrote(bytes);
+    if (lineRate_) {
+        // 8N1: ten bit times per byte at 115200 baud.
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uint64_t(count) * 10'000'000 / 115200));
+    }
+    written = count;
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::setBaudRate(usb::Handle handle, std::uint32_t baud)
+{
+    if (auto failure = injectedFailure(Call::setBaudRate))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+    baud_ = baud;
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::setDataCharacteristics(usb::Handle handle, std::uint8_t wordLength,
+                                                   std::uint8_t stopBits, std::uint8_t parity)
+{
+    if (auto failure = injectedFailure(Call::setDataCharacteristics))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+    dataChars_ = {wordLength, stopBits, parity};
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::purge(usb::Handle handle, std::uint32_t mask)
+{
+    if (auto failure = injectedFailure(Call::purge))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+    ++purges_[mask];
+    if (mask & usb::purgeRx)
+        rxQueue_.clear();
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::queueStatus(usb::Handle handle, std::uint32_t &rxBytes)
+{
+    rxBytes = 0;
+    if (auto failure = injectedFailure(Call::queueStatus))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+
+    lineQuiet();
+    releaseReplies();
+    rxBytes = std::uint32_t(rxQueue_.size());
+    if (rxQueue_.isEmpty() && !pending_.empty())
+        ++headPolls_;
+    return usb::status::ok;
+}
+
+usb::Status SimulatedPedal::readEepromWord(usb::Handle handle, std::uint32_t wordOffset,
+                                           std::uint16_t &word)
+{
+    if (auto failure = injectedFailure(Call::readEepromWord))
+        return *failure;
+    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+        return status;
+    if (wordOffset >= openDevice_.eeprom.size())
+        return usb::status::eepromReadFailed;
+    word = openDevice_.eeprom[wordOffset];
+    return usb::status::ok;
+}
+
+}  // namespace sim

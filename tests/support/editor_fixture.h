@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/FXInfo.h"
+#include "editor/PrintConsole.h"
+#include "editor/editor_app.h"
+#include "editor/main.h"
+#include "firmware_upgrade/FirmwareUpgrade.h"
+#include "fx_parameters/FXParameters.h"
+#include "pedal_sim/simulated_pedal.h"
+#include "support/scripted_dialogs.h"
+#include "ui_TformMain.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The real editor with its five windows, a simulated pedal on the bus and
+// scripted dialogs. start() builds it, so a test can set up the bus first.
+class EditorTest : public ::testing::Test {
+protected:
+    void start()
+    {
+        app = std::make_unique<EditorApp>(pedal, dialogs);
+        app->formMain->show();
+    }
+
+    void TearDown() override { app.reset(); }
+
+    TformMain &main() { return *app->formMain; }
+    Ui::TformMain &ui() { return *app->formMain->ui; }
+    QStringList log() const { return app->formPrint->lines(); }
+    void clearLog() { app->formPrint->ui->Memo1->clear(), app->formPrint->lines(); }
+
+    void connectPedal()
+    {
+        main().menuConnect->trigger();
+        dialogs.clear();
+    }
+
+    static void clickRow(QListWidget *list, int row)
+    {
+        QListWidgetItem *item = list->item(row);
+        ASSERT_NE(item, nullptr);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+
+    sim::SimulatedPedal pedal;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<EditorApp> app;
+};
