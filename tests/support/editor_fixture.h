@@ -9,6 +9,7 @@
 #include "pedal_sim/simulated_pedal.h"
 #include "support/scripted_dialogs.h"
 #include "ui_TformMain.h"
+#include "ui_TformPrint.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -33,7 +34,6 @@ protected:
     TformMain &main() { return *app->formMain; }
     Ui::TformMain &ui() { return *app->formMain->ui; }
     QStringList log() const { return app->formPrint->lines(); }
-    void clearLog() { app->formPrint->ui->Memo1->clear(), app->formPrint->lines(); }
 
     void connectPedal()
     {

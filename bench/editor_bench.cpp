@@ -1,0 +1,405 @@
+// Measures the editor's start-up, its idle cost while a pedal stays silent, the
+// log console and an effect upload at line rate, against a simulated pedal.
+//
+//   kalven_bench                 all measurements
+//   kalven_bench --startup KIND SPAWN_NS
+//                                (internal) one start-up of KIND = editor|bare,
+//                                timed from SPAWN_NS on the monotonic clock
+#include "editor/PrintConsole.h"
+#include "editor/dialog_service.h"
+#include "editor/editor_app.h"
+#include "editor/main.h"
+#include "editor/main_unit.h"
+#include "editor/resource_lines.h"
+#include "pedal_sim/simulated_pedal.h"
+#include "ui_TformMain.h"
+#include "ui_TformPrint.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC: comparable across processes
+
+double msSince(Clock::time_point start, Clock::time_point end = Clock::now())
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Answers every confirmation Yes and stamps when it was asked.
+class BenchDialogs : public DialogService {
+public:
+    void message(const QString &text) override { messages << text; }
+    Answer confirm(const QString &text) override
+    {
+        messages << text;
+        confirmedAt = Clock::now();
+        return Answer::Yes;
+    }
+    void error(const QString &text) override { messages << QStringLiteral("error: ") + text; }
+    QString openFile(const QString &, int) override { return {}; }
+
+    QStringList messages;
+    Clock::time_point confirmedAt;
+};
+
+// Forwards to the simulated pedal, counting queue polls and stamping when a write returns.
+class TimingDriver : public usb::Driver {
+public:
+    explicit TimingDriver(usb::Driver &inner) : inner_(inner) {}
+
+    usb::Status deviceCount(std::uint32_t &count) override { return inner_.deviceCount(count); }
+    usb::Status serialNumberByIndex(std::uint32_t index, char (&buffer)[usb::kListBufferSize]) override
+    {
+        return inner_.serialNumberByIndex(index, buffer);
+    }
+    usb::Status descriptionByIndex(std::uint32_t index, char (&buffer)[usb::kListBufferSize]) override
+    {
+        return inner_.descriptionByIndex(index, buffer);
+    }
+    usb::Status openBySerialNumber(const char *serial, usb::Handle &handle) override
+    {
+        return inner_.openBySerialNumber(serial, handle);
+    }
+    usb::Status close(usb::Handle handle) override { return inner_.close(handle); }
+    usb::Status read(usb::Handle handle, std::uint8_t *buffer, std::uint32_t toRead,
+                     std::uint32_t &received) override
+    {
+        return inner_.read(handle, buffer, toRead, received);
+    }
+    usb::Status write(usb::Handle handle, const std::uint8_t *buffer, std::uint32_t count,
+                      std::uint32_t &written) override
+    {
+        const usb::Status status = inner_.write(handle, buffer, count, written);
+        lastWriteReturned = Clock::now();
+        bytesWritten += written;
+        return status;
+    }
+    usb::Status setBaudRate(usb::Handle handle, std::uint32_t baud) override
+    {
+        return inner_.setBaudRate(handle, baud);
+    }
+    usb::Status setDataCharacteristics(usb::Handle handle, std::uint8_t wordLength,
+                                       std::uint8_t stopBits, std::uint8_t parity) override
+    {
+        return inner_.setDataCharacteristics(handle, wordLength, stopBits, parity);
+    }
+    usb::Status purge(usb::Handle handle, std::uint32_t mask) override { return inner_.purge(handle, mask); }
+    usb::Status queueStatus(usb::Handle handle, std::uint32_t &rxBytes) override
+    {
+        ++queuePolls;
+        return inner_.queueStatus(handle, rxBytes);
+    }
+    usb::Status readEepromWord(usb::Handle handle, std::uint32_t wordOffset, std::uint16_t &word) override
+    {
+        return inner_.readEepromWord(handle, wordOffset, word);
+    }
+
+    Clock::time_point lastWriteReturned;
+    std::uint64_t bytesWritten = 0;
+    std::uint64_t queuePolls = 0;
+
+private:
+    usb::Driver &inner_;
+};
+
+// Shows the window and returns once its first expose (and with it the first paint) was processed.
+bool showAndWaitExposed(QWidget &window, int timeoutMs = 10000)
+{
+    window.show();
+    const auto start = Clock::now();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed())) {
+        if (msSince(start) > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Constructs and shows one window of the kind; returns ms from construction to exposed.
+double startOnce(bool editor)
+{
+    const auto start = Clock::now();
+    if (editor) {
+        sim::SimulatedPedal pedal;
+        BenchDialogs dialogs;
+        EditorApp app(pedal, dialogs);
+        if (!showAndWaitExposed(*app.formMain))
+            return -1;
+        return msSince(start);
+    }
+    QWidget bare;
+    bare.resize(399, 480);
+    if (!showAndWaitExposed(bare))
+        return -1;
+    return msSince(start);
+}
+
+// Child mode: one start-up, printed as "<ms since spawn> <ms since main()>".
+int runStartupChild(int argc, char **argv, Clock::time_point mainStart)
+{
+    const bool editor = argc > 2 && qstrcmp(argv[2], "editor") == 0;
+    const Clock::time_point spawned{Clock::duration{argc > 3 ? std::strtoll(argv[3], nullptr, 10) : 0}};
+    QApplication application(argc, argv);
+    double shownFromMain = -1;
+    {
+        std::unique_ptr<sim::SimulatedPedal> pedal;
+        std::unique_ptr<BenchDialogs> dialogs;
+        std::unique_ptr<EditorApp> app;
+        QWidget *window = nullptr;
+        std::unique_ptr<QWidget> bare;
+        if (editor) {
+            pedal = std::make_unique<sim::SimulatedPedal>();
+            dialogs = std::make_unique<BenchDialogs>();
+            app = std::make_unique<EditorApp>(*pedal, *dialogs);
+            window = app->formMain.get();
+        } else {
+            bare = std::make_unique<QWidget>();
+            bare->resize(399, 480);
+            window = bare.get();
+        }
+        if (showAndWaitExposed(*window))
+            shownFromMain = msSince(mainStart);
+        const auto now = Clock::now();
+        std::printf("%.3f %.3f\n", shownFromMain < 0 ? -1.0 : msSince(spawned, now), shownFromMain);
+        std::fflush(stdout);
+    }
+    return shownFromMain < 0 ? 1 : 0;
+}
+
+struct StartupSample {
+    double fromSpawn = -1;
+    double fromMain = -1;
+};
+
+StartupSample spawnStartup(const char *kind)
+{
+    QProcess child;
+    const auto spawned = Clock::now();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--startup"), QString::fromLatin1(kind),
+                 QString::number(qlonglong(spawned.time_since_epoch().count()))});
+    StartupSample sample;
+    if (!child.waitForFinished(30000))
+        return sample;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() == 2) {
+        sample.fromSpawn = fields[0].toDouble();
+        sample.fromMain = fields[1].toDouble();
+    }
+    return sample;
+}
+
+void benchStartup()
+{
+    constexpr int kRuns = 5;
+    // Separate processes, alternating, so both kinds pay the process start-up.
+    std::vector<double> spawnEditor, spawnBare, mainEditor, mainBare;
+    for (int i = 0; i < kRuns; ++i) {
+        const StartupSample bare = spawnStartup("bare");
+        const StartupSample editor = spawnStartup("editor");
+        spawnBare.push_back(bare.fromSpawn), mainBare.push_back(bare.fromMain);
+        spawnEditor.push_back(editor.fromSpawn), mainEditor.push_back(editor.fromMain);
+    }
+    std::printf("1a. Start-up, process spawn -> window exposed (%d runs each): editor median %.1f ms, first %.1f ms"
+                " | bare QWidget median %.1f ms, first %.1f ms\n",
+                kRuns, median(spawnEditor), spawnEditor[0], median(spawnBare), spawnBare[0]);
+    std::printf("1b. Start-up, main() first line -> window exposed:             editor median %.1f ms, first %.1f ms"
+                " | bare QWidget median %.1f ms, first %.1f ms\n",
+                median(mainEditor), mainEditor[0], median(mainBare), mainBare[0]);
+
+    // In this process (QApplication already up): construction -> exposed.
+    std::vector<double> inEditor, inBare;
+    for (int i = 0; i < kRuns; ++i) {
+        inBare.push_back(startOnce(false));
+        inEditor.push_back(startOnce(true));
+    }
+    std::printf("1c. Window construction -> exposed, same process (%d runs each): editor median %.1f ms, first %.1f ms"
+                " | bare QWidget median %.1f ms, first %.1f ms\n",
+                kRuns, median(inEditor), inEditor[0], median(inBare), inBare[0]);
+}
+
+void benchSilentPedal()
+{
+    sim::SimulatedPedal pedal;
+    TimingDriver driver(pedal);
+    BenchDialogs dialogs;
+    EditorApp app(driver, dialogs);
+    showAndWaitExposed(*app.formMain);
+    app.formMain->menuConnectClick();
+    if (!pedal.isOpen()) {
+        std::printf("2. Silent pedal: could not connect\n");
+        return;
+    }
+    pedal.setSilent(true);
+    QTimer::singleShot(2000, app.formMain.get(), [&app] { app.formMain->menuDisconnectClick(); });
+
+    const std::uint64_t pollsBefore = driver.queuePolls;
+    const double cpuStart = cpuMs();
+    const auto wallStart = Clock::now();
+    const bool replied = app.exchange.WaitForReply();
+    const double wall = msSince(wallStart);
+    const double cpu = cpuMs() - cpuStart;
+    std::printf("2. Silent pedal wait: CPU %.1f ms over %.1f ms wall = %.1f %% of one core"
+                " (%llu queue polls, %.0f/s; wait returned %s)\n",
+                cpu, wall, 100.0 * cpu / wall, static_cast<unsigned long long>(driver.queuePolls - pollsBefore),
+                (driver.queuePolls - pollsBefore) * 1000.0 / wall, replied ? "true" : "false");
+}
+
+void benchLog()
+{
+    constexpr int kLines = 100000;
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app(pedal, dialogs);
+    showAndWaitExposed(*app.formMain);
+
+    QStringList lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        lines << QStringLiteral("%1: bench log line with some ordinary text").arg(i);
+
+    auto run = [&]() {
+        app.formPrint->ui->btnClear->click();
+        QCoreApplication::processEvents();
+        const auto start = Clock::now();
+        for (const QString &line : lines)
+            app.PrintLog(line);
+        QCoreApplication::processEvents();  // the repaint, when shown
+        return msSince(start);
+    };
+
+    const double hidden = run();
+    app.formPrint->ui->CheckBox1->setChecked(true);
+    showAndWaitExposed(*app.formPrint);
+    const double scrolled = run();
+    const int count = app.formPrint->lineCount();
+    std::printf("3a. Log, %d lines, console hidden:                  %.1f ms (%.2f us/line)\n",
+                kLines, hidden, hidden * 1000.0 / kLines);
+    std::printf("3b. Log, %d lines, console shown, auto-scroll on:   %.1f ms (%.2f us/line)%s\n",
+                kLines, scrolled, scrolled * 1000.0 / kLines,
+                count == kLines ? "" : " [line count mismatch]");
+}
+
+struct LargestEffect {
+    int category = -1;
+    int row = -1;
+    QString name;
+    qsizetype bytes = 0;
+};
+
+// The effect with the largest program image, by scanning the catalogue.
+LargestEffect findLargestEffect()
+{
+    LargestEffect best;
+    for (int c = 0; c < MainUnit::kCategoryCount; ++c) {
+        if (c == MainUnit::kImpulseResponseCategory)
+            continue;  // those upload a loaded file, not a stored program
+        const QStringList effects = LoadResourceText(EffectResourceName(MainUnit::CategoryNames[c]));
+        for (int row = 0; row < effects.size(); ++row) {
+            try {
+                const QStringList program = LoadResourceText(EffectResourceName(effects[row]));
+                const qsizetype bytes = program.isEmpty() ? 0 : program[0].size() / 2;
+                if (bytes > best.bytes)
+                    best = {c, row, effects[row], bytes};
+            } catch (const std::exception &) {
+                // a catalogue entry without a program: not a candidate
+            }
+        }
+    }
+    return best;
+}
+
+void benchUpload()
+{
+    const LargestEffect effect = findLargestEffect();
+    if (effect.category < 0) {
+        std::printf("4. Upload: no effect program found\n");
+        return;
+    }
+    sim::SimulatedPedal pedal;
+    pedal.setLineRateTiming(true);
+    TimingDriver driver(pedal);
+    BenchDialogs dialogs;
+    EditorApp app(driver, dialogs);
+    TformMain &main = *app.formMain;
+    showAndWaitExposed(main);
+    main.menuConnectClick();
+
+    // Pick the effect as a click on its category and its row would.
+    QListWidget *categories = main.ui->lstCategory;
+    QListWidgetItem *category = main.CategoryItems[effect.category];
+    categories->setCurrentItem(category);
+    emit categories->itemClicked(category);
+    QListWidget *effects = main.ui->lstEffects;
+    effects->setCurrentRow(effect.row);
+    emit effects->itemClicked(effects->item(effect.row));
+    QCoreApplication::processEvents();
+
+    pedal.clearWritten();
+    driver.bytesWritten = 0;
+    const auto clickStart = Clock::now();
+    main.ui->btnUpload->click();
+    const double handlerMs = msSince(clickStart);
+
+    const double measured = msSince(dialogs.confirmedAt, driver.lastWriteReturned);
+    const double limit = effect.bytes * 1000.0 / 11520.0;
+    std::printf("4. Upload \"%s\" (%lld bytes, %lld written): confirm -> last byte written %.1f ms;"
+                " line-rate limit at 115200 8N1 %.1f ms; ratio %.3f\n",
+                qPrintable(effect.name), static_cast<long long>(effect.bytes),
+                static_cast<long long>(pedal.written().size()), measured, limit, measured / limit);
+    std::printf("   whole upload handler (click -> reply shown) %.1f ms; status \"%s\"\n", handlerMs,
+                qPrintable(main.ui->lblStatus->text().trimmed()));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const auto mainStart = Clock::now();
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    if (argc > 1 && qstrcmp(argv[1], "--startup") == 0)
+        return runStartupChild(argc, argv, mainStart);
+
+    QApplication application(argc, argv);
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    benchStartup();
+    benchSilentPedal();
+    benchLog();
+    benchUpload();
+    std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
+    return 0;
+}
