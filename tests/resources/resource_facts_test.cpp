@@ -1,5 +1,5 @@
-// Facts about the resources carried in the program (Parts 2.105, 2.106,
-// 2.110, 2.111, 2.113, 3.101 and 4.102), checked on the compiled-in copies.
+// Facts about the resources carried in the program, checked on the
+// compiled-in copies.
 // They hold for the stand-ins of tools/gen_resources.py and must keep
 // holding when the maker's files replace them.
 
@@ -40,26 +40,9 @@ QByteArray resource(const QString &name)
     return f.readAll();
 }
 
-// Lines as LoadResourceLines makes them: CR LF, LF or CR ends a line; a line
-// end at the very end adds no empty line.
 QStringList resourceLines(const QByteArray &data)
 {
-    QStringList lines;
-    QString cur;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            lines << cur;
-            cur.clear();
-            if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-                ++i;
-        } else {
-            cur += QLatin1Char(c);
-        }
-    }
-    if (!cur.isEmpty())
-        lines << cur;
-    return lines;
+    return splitLines(QString::fromLatin1(data));
 }
 
 bool onlyCrLf(const QByteArray &data)

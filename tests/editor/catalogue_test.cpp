@@ -1,0 +1,168 @@
+#include "support/editor_fixture.h"
+
+#include "editor/handler_guard.h"
+#include "editor/resource_lines.h"
+
+namespace {
+
+using CatalogueTest = EditorTest;
+
+const QString kHowToLoadIR = QStringLiteral(
+    "How to load an impulse response:\r\n"
+    "1) Select an IR load algorithm in Impulse Response category\r\n"
+    "2) Go to File and click Load IR, choose the desired WAV file\r\n"
+    "3) Click UPLOAD SELECTED EFFECT button\r\n"
+    "Works best with 48kHz sampling rate at a bitrate of 24 or 32 bit");
+
+QStringList rows(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+TEST_F(CatalogueTest, SevenCategoriesNoneSelected)
+{
+    start();
+    EXPECT_EQ(rows(ui().lstCategory), (QStringList{"Gain", "Modulation", "Synthesis", "Filter", "Dynamic",
+                                                   "Impulse Response", "Other"}));
+    EXPECT_EQ(selectedRow(ui().lstCategory), -1);
+    EXPECT_EQ(ui().lstEffects->count(), 0);
+}
+
+TEST_F(CatalogueTest, EachCategoryClickFillsTheEffectList)
+{
+    start();
+    const char *resources[] = {"gain", "modulation", "synthesis", "filter", "dynamic", "impulse_response", "other"};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(resources[i]);
+        dialogs.clear();
+        // Twice: the list is refilled, not doubled.
+        clickRow(ui().lstCategory, i);
+        clickRow(ui().lstCategory, i);
+        EXPECT_EQ(rows(ui().lstEffects), LoadResourceText(QString::fromLatin1(resources[i])));
+        EXPECT_EQ(app->main.CurrentCategory, MainUnit::CategoryNames[i]);
+        const QStringList expectedBoxes = i == 5 ? QStringList{kHowToLoadIR, kHowToLoadIR} : QStringList{};
+        EXPECT_EQ(dialogs.texts(), expectedBoxes);
+    }
+    EXPECT_EQ(rows(ui().lstEffects).size(), 7);
+    EXPECT_FALSE(app->formFXParameters->isVisible());  // a category click selects no effect
+    EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
+}
+
+TEST_F(CatalogueTest, ImpulseResponseCategoryHoldsTheFourSpliceEffects)
+{
+    start();
+    clickRow(ui().lstCategory, 5);
+    const QStringList catalogue = LoadResourceText(QStringLiteral("effect_list"));
+    QStringList expected;
+    for (int number : {0x27, 0x29, 0x2A, 0x2B})
+        expected << catalogue.at(number).section(QLatin1Char(':'), 1);
+    EXPECT_EQ(rows(ui().lstEffects), expected);
+}
+
+TEST_F(CatalogueTest, ResourceLookupIgnoresTheCaseOfAToZ)
+{
+    const QStringList gain = LoadResourceText(QStringLiteral("gain"));
+    EXPECT_FALSE(gain.isEmpty());
+    EXPECT_EQ(LoadResourceText(QStringLiteral("Gain")), gain);
+    EXPECT_EQ(LoadResourceText(QStringLiteral("GAIN")), gain);
+}
+
+TEST_F(CatalogueTest, MissingResourceIsAnErrorNamingIt)
+{
+    for (const char *name : {"No_Such_Effect", "", "../catalogue/gain"}) {
+        try {
+            LoadResourceText(QString::fromLatin1(name));
+            ADD_FAILURE() << name;
+        } catch (const EditorError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Resource %1 not found").arg(QString::fromLatin1(name)));
+        }
+    }
+}
+
+TEST_F(CatalogueTest, LinesEndAtCrLfLfOrCr)
+{
+    EXPECT_EQ(splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines(QStringLiteral("a\r\n")), QStringList{"a"});
+    EXPECT_EQ(splitLines(QStringLiteral("a\n\nb")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(splitLines(QString()), QStringList());
+}
+
+TEST(EffectResourceName, Rules)
+{
+    const struct {
+        const char *display;
+        const char *resource;
+    } cases[] = {
+        {"Chorus", "Chorus"},
+        {"A+B", "AplusB"},
+        {"Alpha + Beta-Gamma X2", "Alpha_plus_Beta_Gamma_mult2"},
+        {"x2", "x2"},
+        {"Impulse Response", "Impulse_Response"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EffectResourceName(QString::fromLatin1(c.display)), QString::fromLatin1(c.resource));
+}
+
+class ArrowKeyTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        start();
+        clickRow(ui().lstCategory, 4);  // Dynamic: two effects
+        ASSERT_EQ(ui().lstEffects->count(), 2);
+    }
+
+    void press(Qt::Key key) { QTest::keyClick(ui().lstEffects, key); }
+};
+
+TEST_F(ArrowKeyTest, MovesTheSelectionByExactlyOneRow)
+{
+    const struct {
+        const char *name;
+        int startRow;
+        Qt::Key key;
+        int endRow;
+        const char *logLine;
+    } cases[] = {
+        {"down with none selected", -1, Qt::Key_Down, 0, "arrow down pressed"},
+        {"up with none selected", -1, Qt::Key_Up, -1, "arrow up pressed"},
+        {"up on the first row", 0, Qt::Key_Up, 0, "arrow up pressed"},
+        {"down on the first row", 0, Qt::Key_Down, 1, "arrow down pressed"},
+        {"down on the last row", 1, Qt::Key_Down, 1, "arrow down pressed"},
+        {"up on the last row", 1, Qt::Key_Up, 0, "arrow up pressed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().lstEffects->clearSelection();
+        ui().lstEffects->setCurrentRow(-1);
+        if (c.startRow >= 0)
+            ui().lstEffects->setCurrentRow(c.startRow);
+        const int before = log().size();
+        press(c.key);
+        EXPECT_EQ(selectedRow(ui().lstEffects), c.endRow);
+        EXPECT_EQ(log().mid(before), QStringList{QString::fromLatin1(c.logLine)});
+    }
+    // Moving the selection selects no effect.
+    EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
+    EXPECT_FALSE(app->formFXParameters->isVisible());
+}
+
+TEST_F(ArrowKeyTest, OtherKeysAndEmptyListsChangeNothing)
+{
+    ui().lstEffects->setCurrentRow(0);
+    const int before = log().size();
+    press(Qt::Key_Left);
+    EXPECT_EQ(log().size(), before);
+
+    ui().lstEffects->clear();
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    EXPECT_EQ(selectedRow(ui().lstEffects), -1);
+    EXPECT_EQ(log().mid(before), (QStringList{"arrow down pressed", "arrow up pressed"}));
+}
+
+}  // namespace

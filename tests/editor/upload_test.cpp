@@ -1,0 +1,230 @@
+#include "support/editor_fixture.h"
+
+#include "editor/hex_codec.h"
+#include "editor/resource_lines.h"
+
+#include <QTimer>
+
+namespace {
+
+class UploadTest : public EditorTest {
+protected:
+    void SetUp() override { start(); }
+
+    // Clicks a category, then an effect of it by name.
+    void selectEffect(int category, const QString &name)
+    {
+        clickRow(ui().lstCategory, category);
+        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        clickRow(ui().lstEffects, ui().lstEffects->row(found.first()));
+        dialogs.clear();
+    }
+
+    static QByteArray program(const QString &name)
+    {
+        return HexToText(LoadResourceText(EffectResourceName(name)).at(0));
+    }
+
+    QStringList logSince(int line) const { return log().mid(line); }
+};
+
+TEST_F(UploadTest, EffectClickSelectsItAndOpensTheParameterWindowBesideTheMainWindow)
+{
+    selectEffect(1, QStringLiteral("Vibrato"));
+    EXPECT_EQ(app->main.SelectedEffectName, QStringLiteral("Vibrato"));
+    EXPECT_TRUE(log().contains(QStringLiteral("efx index :4")));
+    EXPECT_TRUE(log().contains(QStringLiteral("selected effect name: Vibrato")));
+    EXPECT_TRUE(ui().btnGetFXInfo->isEnabled());
+    EXPECT_FALSE(app->main.EffectOnPedal);
+
+    TformFXParameters &window = *app->formFXParameters;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vibrato"));
+    EXPECT_EQ(window.frameGeometry().x(), main().frameGeometry().x() + main().frameGeometry().width());
+    EXPECT_EQ(window.frameGeometry().y(), main().frameGeometry().y());
+    EXPECT_EQ(window.height(), (static_cast<int>(app->fx.ControlCount) + 2) * 25 + 10);
+    EXPECT_FALSE(main().menuLoadIR->isEnabled());
+}
+
+TEST_F(UploadTest, ClickOnAnEffectOtherThanThePedalsDisablesThePedalButtons)
+{
+    ui().btnRequest->setEnabled(true);
+    ui().btnAssign->setEnabled(true);
+    ui().btnStoreSettingsOnPedal->setEnabled(true);
+    selectEffect(0, QStringLiteral("Fuzz"));
+    EXPECT_FALSE(ui().btnRequest->isEnabled());
+    EXPECT_FALSE(ui().btnAssign->isEnabled());
+    EXPECT_FALSE(ui().btnStoreSettingsOnPedal->isEnabled());
+}
+
+TEST_F(UploadTest, ClickOnThePedalsEffectEnablesRequestOnly)
+{
+    app->main.PedalEffectName = QStringLiteral("Fuzz");
+    selectEffect(0, QStringLiteral("Overdrive"));  // the window is open for another effect
+    ui().btnAssign->setEnabled(true);
+    ui().btnStoreSettingsOnPedal->setEnabled(true);
+    selectEffect(0, QStringLiteral("Fuzz"));
+    EXPECT_TRUE(app->main.EffectOnPedal);
+    EXPECT_TRUE(ui().btnRequest->isEnabled());
+    EXPECT_FALSE(ui().btnAssign->isEnabled());  // the window's closing disabled it
+    EXPECT_TRUE(ui().btnStoreSettingsOnPedal->isEnabled());
+    EXPECT_EQ(app->formFXParameters->windowTitle(), QStringLiteral("Fuzz"));
+}
+
+TEST_F(UploadTest, LoadIRIsOnlyOfferedInTheImpulseResponseCategory)
+{
+    selectEffect(5, QStringLiteral("Overdrive + IR"));
+    EXPECT_TRUE(main().menuLoadIR->isEnabled());
+    selectEffect(0, QStringLiteral("Overdrive"));
+    EXPECT_FALSE(main().menuLoadIR->isEnabled());
+}
+
+TEST_F(UploadTest, UploadSendsTheProgramAndShowsThePedalsAnswer)
+{
+    connectPedal();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    app->fx.MinValues.fill(5);
+    app->fx.MaxValues.fill(6);
+    const int before = log().size();
+
+    ui().btnUpload->click();
+
+    const QByteArray image = program(QStringLiteral("Clean Boost"));
+    ASSERT_EQ(image.size(), 1280);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{"Upload the selected effect?"});
+    EXPECT_EQ(pedal.written(), image);
+    EXPECT_EQ(pedal.uploadCount(), 1);
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 0);
+    // The answer's own line end breaks its log line.
+    EXPECT_EQ(logSince(before).mid(0, 5), (QStringList{"resource name: Clean_Boost", "size: 1280", "num of bytes: 1280",
+                                                       "write to device", "received: Upload OK: 1280"}));
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Upload OK: 1280\r\n"));
+    EXPECT_EQ(app->fx.MinValues[23], 0u);
+    EXPECT_EQ(app->fx.MaxValues[0], 1023u);
+    EXPECT_TRUE(main().Timer1->isActive());
+}
+
+TEST_F(UploadTest, AnswerNoUploadsNothing)
+{
+    connectPedal();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    const int before = log().size();
+    dialogs.answers = {DialogService::Answer::No};
+    ui().btnUpload->click();
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_EQ(log().size(), before);
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Status: "));
+
+    dialogs.answers = {DialogService::Answer::Closed};  // closed without a button: uploads
+    ui().btnUpload->click();
+    EXPECT_EQ(pedal.uploadCount(), 1);
+}
+
+TEST_F(UploadTest, ImagesAreSentUnchangedWhateverTheirHeaderSays)
+{
+    connectPedal();
+    const struct {
+        int category;
+        const char *name;
+        int size;
+    } cases[] = {
+        {1, "Vibrato", 2048},        // states 2176 bytes
+        {2, "Guitar Synth", 9472},   // the largest
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pedal.clearWritten();
+        selectEffect(c.category, QString::fromLatin1(c.name));
+        ui().btnUpload->click();
+        const QByteArray image = program(QString::fromLatin1(c.name));
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(pedal.written(), image);
+        EXPECT_TRUE(log().contains(QStringLiteral("num of bytes: %1").arg(c.size)));
+    }
+}
+
+TEST_F(UploadTest, ShortAnswerShowsOlderBufferBytesBehindIt)
+{
+    connectPedal();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    pedal.setUploadReply(sim::Reply::whole("ABCDEFGHIJKLMNOPQRSTU"));
+    ui().btnUpload->click();
+    pedal.setUploadReply(sim::Reply::whole("xyz12"));
+    ui().btnUpload->click();
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("xyz12FGHIJKLMNOPQ"));
+}
+
+TEST_F(UploadTest, AnswerInTwoReadsShowsTheTextAfterEachRead)
+{
+    connectPedal();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    pedal.setUploadReply(sim::Reply{{"first part ", "second"}, 3});
+    ui().btnUpload->click();
+    const QStringList received = log().filter(QStringLiteral("received: "));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[0], QStringLiteral("received: first part ") + QString(6, QChar(0)));
+    EXPECT_EQ(received[1], QStringLiteral("received: secondpart ") + QString(6, QChar(0)));
+    EXPECT_EQ(ui().lblStatus->text(), received[1].mid(10));
+}
+
+TEST_F(UploadTest, NoEffectSelectedIsAMissingResource)
+{
+    connectPedal();
+    main().Timer1->stop();
+    ui().btnUpload->click();
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{"Resource  not found"});
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_FALSE(main().Timer1->isActive());
+}
+
+TEST_F(UploadTest, ImpulseResponseCategoryBeforeAnyIRWasLoaded)
+{
+    connectPedal();
+    selectEffect(5, QStringLiteral("Overdrive + IR"));
+    const int before = log().size();
+    QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
+    ui().btnUpload->click();
+    EXPECT_EQ(logSince(before),
+              (QStringList{"file content size: 0", "size: 0", "num of bytes: 0", "write to device"}));
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Uploading..."));
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Upload the selected effect?", "FT_GetQueueStatus - Invalid handle..."}));
+}
+
+TEST_F(UploadTest, ImpulseResponseCategorySendsTheSplicedImageWhicheverEffectIsSelected)
+{
+    connectPedal();
+    const QByteArray spliced = program(QStringLiteral("IR Loader with Tone"));
+    app->main.IRProgramHex = hex::fromBytes(spliced);
+    selectEffect(5, QStringLiteral("Distortion + IR"));
+    ui().btnUpload->click();
+    EXPECT_EQ(pedal.written(), spliced);
+    EXPECT_TRUE(log().contains(QStringLiteral("file content size: %1").arg(spliced.size())));
+}
+
+TEST_F(UploadTest, WithNoDeviceOpenTheWriteAndTheWaitFail)
+{
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    app->fx.MinValues.fill(5);
+    ui().btnUpload->setEnabled(true);
+    ui().btnUpload->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Upload the selected effect?", "FT_Write - Invalid handle...",
+                                            "FT_GetQueueStatus - Invalid handle..."}));
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Uploading..."));
+    EXPECT_EQ(app->fx.MinValues[0], 5u);  // not reset: the upload ended at the wait
+}
+
+TEST_F(UploadTest, SilentPedalWaitEndsWithDisconnect)
+{
+    connectPedal();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    pedal.setUploadReply(std::nullopt);
+    QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
+    ui().btnUpload->click();
+    EXPECT_EQ(pedal.uploadCount(), 1);
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Uploading..."));
+    EXPECT_TRUE(main().menuConnect->isEnabled());
+}
+
+}  // namespace
