@@ -41,6 +41,8 @@ TformMain::TformMain(EditorApp &app)
     auto *opacity = new QGraphicsOpacityEffect(ui->lblSerialNumber);
     opacity->setOpacity(0.5);
     ui->lblSerialNumber->setGraphicsEffect(opacity);
+    // The pedal's answer may hold a line end: keep its first line readable.
+    ui->lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
