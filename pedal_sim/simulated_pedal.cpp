@@ -107,6 +107,14 @@ usb::Status SimulatedPedal::checkHandle(usb::Handle handle) const
     return dropped_ ? usb::status::ioError : usb::status::ok;
 }
 
+// An injected failure first, then whatever the handle's state says.
+usb::Status SimulatedPedal::refused(Call call, usb::Handle handle)
+{
+    if (auto failure = injectedFailure(call))
+        return *failure;
+    return checkHandle(handle);
+}
+
 // --- the byte level ----------------------------------------------------------
 
 void SimulatedPedal::queueReply(const Reply &reply)
@@ -315,9 +323,7 @@ usb::Status SimulatedPedal::read(usb::Handle handle, std::uint8_t *buffer, std::
                                  std::uint32_t &received)
 {
     received = 0;
-    if (auto failure = injectedFailure(Call::read))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::read, handle); status != usb::status::ok)
         return status;
 
     lineQuiet();
@@ -336,9 +342,7 @@ usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer
                                   std::uint32_t count, std::uint32_t &written)
 {
     written = 0;
-    if (auto failure = injectedFailure(Call::write))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::write, handle); status != usb::status::ok)
         return status;
 
     const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(count));
@@ -356,9 +360,7 @@ usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer
 
 usb::Status SimulatedPedal::setBaudRate(usb::Handle handle, std::uint32_t baud)
 {
-    if (auto failure = injectedFailure(Call::setBaudRate))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::setBaudRate, handle); status != usb::status::ok)
         return status;
     baud_ = baud;
     return usb::status::ok;
@@ -367,9 +369,7 @@ usb::Status SimulatedPedal::setBaudRate(usb::Handle handle, std::uint32_t baud)
 usb::Status SimulatedPedal::setDataCharacteristics(usb::Handle handle, std::uint8_t wordLength,
                                                    std::uint8_t stopBits, std::uint8_t parity)
 {
-    if (auto failure = injectedFailure(Call::setDataCharacteristics))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::setDataCharacteristics, handle); status != usb::status::ok)
         return status;
     dataChars_ = {wordLength, stopBits, parity};
     return usb::status::ok;
@@ -377,9 +377,7 @@ usb::Status SimulatedPedal::setDataCharacteristics(usb::Handle handle, std::uint
 
 usb::Status SimulatedPedal::purge(usb::Handle handle, std::uint32_t mask)
 {
-    if (auto failure = injectedFailure(Call::purge))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::purge, handle); status != usb::status::ok)
         return status;
     ++purges_[mask];
     if (mask & usb::purgeRx)
@@ -390,9 +388,7 @@ usb::Status SimulatedPedal::purge(usb::Handle handle, std::uint32_t mask)
 usb::Status SimulatedPedal::queueStatus(usb::Handle handle, std::uint32_t &rxBytes)
 {
     rxBytes = 0;
-    if (auto failure = injectedFailure(Call::queueStatus))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::queueStatus, handle); status != usb::status::ok)
         return status;
 
     lineQuiet();
@@ -406,9 +402,7 @@ usb::Status SimulatedPedal::queueStatus(usb::Handle handle, std::uint32_t &rxByt
 usb::Status SimulatedPedal::readEepromWord(usb::Handle handle, std::uint32_t wordOffset,
                                            std::uint16_t &word)
 {
-    if (auto failure = injectedFailure(Call::readEepromWord))
-        return *failure;
-    if (const usb::Status status = checkHandle(handle); status != usb::status::ok)
+    if (const usb::Status status = refused(Call::readEepromWord, handle); status != usb::status::ok)
         return status;
     if (wordOffset >= openDevice_.eeprom.size())
         return usb::status::eepromReadFailed;

@@ -125,6 +125,7 @@ private:
 
     std::optional<usb::Status> injectedFailure(Call call);
     usb::Status checkHandle(usb::Handle handle) const;
+    usb::Status refused(Call call, usb::Handle handle);
     void hostWrote(const QByteArray &bytes);
     void lineQuiet();
     void finishUpload();

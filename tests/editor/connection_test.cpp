@@ -9,14 +9,6 @@ namespace {
 
 using ConnectionTest = EditorTest;
 
-sim::DeviceInfo otherDevice()
-{
-    sim::DeviceInfo device = sim::defaultPedalDevice();
-    device.serialNumber = "FT5XYZ";
-    device.description = "USB <-> Serial Cable";
-    return device;
-}
-
 struct Commands {
     bool scan, connect, disconnect, upload, openFx;
 };

@@ -10,14 +10,6 @@ namespace {
 
 using MainWindowTest = EditorTest;
 
-sim::DeviceInfo otherDevice()
-{
-    sim::DeviceInfo device = sim::defaultPedalDevice();
-    device.serialNumber = "FT5XYZ";
-    device.description = "USB <-> Serial Cable";
-    return device;
-}
-
 TEST_F(MainWindowTest, ComponentsStandWhereTheLayoutPutsThem)
 {
     start();

@@ -19,6 +19,15 @@
 
 #include <memory>
 
+// A USB serial device on the bus that is not a pedal.
+inline sim::DeviceInfo otherDevice()
+{
+    sim::DeviceInfo device = sim::defaultPedalDevice();
+    device.serialNumber = "FT5XYZ";
+    device.description = "USB <-> Serial Cable";
+    return device;
+}
+
 // The real editor with its five windows, a simulated pedal on the bus and
 // scripted dialogs. start() builds it, so a test can set up the bus first.
 class EditorTest : public ::testing::Test {
