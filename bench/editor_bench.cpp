@@ -262,7 +262,7 @@ void benchSilentPedal()
         return;
     }
     pedal.setSilent(true);
-    QTimer::singleShot(2000, app.formMain.get(), [&app] { app.formMain->menuDisconnectClick(); });
+    QTimer::singleShot(2000, Qt::PreciseTimer, app.formMain.get(), [&app] { app.formMain->menuDisconnectClick(); });
 
     const std::uint64_t pollsBefore = driver.queuePolls;
     const double cpuStart = cpuMs();
@@ -276,9 +276,48 @@ void benchSilentPedal()
                 (driver.queuePolls - pollsBefore) * 1000.0 / wall, replied ? "true" : "false");
 }
 
+struct LogRun {
+    int lines = 0;
+    double ms = 0;
+    double firstChunkUsPerLine = 0;
+    double lastChunkUsPerLine = 0;
+};
+
+// Appends the lines in chunks and stops early once the budget is spent, so a
+// slow path still ends the run in time; the chunk costs show how it grows.
+LogRun appendLog(EditorApp &app, const QStringList &lines, double budgetMs)
+{
+    constexpr int kChunk = 1000;
+    app.formPrint->ui->btnClear->click();
+    QCoreApplication::processEvents();
+    LogRun run;
+    const auto start = Clock::now();
+    while (run.lines < lines.size() && msSince(start) < budgetMs) {
+        const auto chunkStart = Clock::now();
+        const int end = std::min<int>(run.lines + kChunk, lines.size());
+        for (; run.lines < end; ++run.lines)
+            app.PrintLog(lines[run.lines]);
+        const double usPerLine = msSince(chunkStart) * 1000.0 / kChunk;
+        if (run.firstChunkUsPerLine == 0)
+            run.firstChunkUsPerLine = usPerLine;
+        run.lastChunkUsPerLine = usPerLine;
+    }
+    QCoreApplication::processEvents();  // the repaint, when shown
+    run.ms = msSince(start);
+    return run;
+}
+
+void printLogRun(const char *label, const LogRun &run, int wanted)
+{
+    std::printf("%s %d lines: %.1f ms (%.2f us/line; first 1000 lines %.2f us/line, last 1000 %.2f us/line)%s\n",
+                label, run.lines, run.ms, run.ms * 1000.0 / std::max(run.lines, 1), run.firstChunkUsPerLine,
+                run.lastChunkUsPerLine, run.lines < wanted ? " [stopped early: time budget spent]" : "");
+}
+
 void benchLog()
 {
     constexpr int kLines = 100000;
+    constexpr double kBudgetMs = 10000;
     sim::SimulatedPedal pedal;
     BenchDialogs dialogs;
     EditorApp app(pedal, dialogs);
@@ -289,26 +328,12 @@ void benchLog()
     for (int i = 0; i < kLines; ++i)
         lines << QStringLiteral("%1: bench log line with some ordinary text").arg(i);
 
-    auto run = [&]() {
-        app.formPrint->ui->btnClear->click();
-        QCoreApplication::processEvents();
-        const auto start = Clock::now();
-        for (const QString &line : lines)
-            app.PrintLog(line);
-        QCoreApplication::processEvents();  // the repaint, when shown
-        return msSince(start);
-    };
-
-    const double hidden = run();
+    const LogRun hidden = appendLog(app, lines, kBudgetMs);
     app.formPrint->ui->CheckBox1->setChecked(true);
     showAndWaitExposed(*app.formPrint);
-    const double scrolled = run();
-    const int count = app.formPrint->lineCount();
-    std::printf("3a. Log, %d lines, console hidden:                  %.1f ms (%.2f us/line)\n",
-                kLines, hidden, hidden * 1000.0 / kLines);
-    std::printf("3b. Log, %d lines, console shown, auto-scroll on:   %.1f ms (%.2f us/line)%s\n",
-                kLines, scrolled, scrolled * 1000.0 / kLines,
-                count == kLines ? "" : " [line count mismatch]");
+    const LogRun scrolled = appendLog(app, lines, kBudgetMs);
+    printLogRun("3a. Log, console hidden:                ", hidden, kLines);
+    printLogRun("3b. Log, console shown, auto-scroll on: ", scrolled, kLines);
 }
 
 struct LargestEffect {

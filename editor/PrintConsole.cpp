@@ -36,10 +36,13 @@ void TformPrint::appendLine(const QString &text)
     QTextDocument *document = ui->Memo1->document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
+    // One edit: the layout is brought up to date once per line, not per step.
+    cursor.beginEditBlock();
     if (!empty_)
         cursor.insertBlock();
     empty_ = false;
     cursor.insertText(text);
+    cursor.endEditBlock();
     bar->setValue(keep);
 }
 

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int kPauseAfterReadMs = 100;
+constexpr int kPollIntervalMs = 1;
 }
 
 PedalExchange::PedalExchange(D2XXUnit &link, Hooks hooks) : link_(link), hooks_(std::move(hooks))
@@ -21,29 +22,41 @@ void PedalExchange::processPendingEvents()
     QCoreApplication::processEvents();
 }
 
-void PedalExchange::idle(int ms)
+PedalExchange::Poll PedalExchange::pollQueue()
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (aborted_)
+        return Poll::GaveUp;
+    if (link_.UsbQueueStatus() != 0) {
+        if (hooks_.queryFailed)
+            hooks_.queryFailed();
+        return Poll::GaveUp;
+    }
+    return link_.UsbRxQueueBytes > 0 ? Poll::Ready : Poll::Waiting;
 }
 
 bool PedalExchange::WaitForReply()
 {
-    for (;;) {
-        processPendingEvents();
-        if (aborted_)
-            return false;
-        if (link_.UsbQueueStatus() != 0) {
-            if (hooks_.queryFailed)
-                hooks_.queryFailed();
-            return false;
-        }
-        if (link_.UsbRxQueueBytes > 0)
-            return true;
-        // Sleep in the event loop rather than spin: a silent pedal costs no processor.
-        idle(1);
+    processPendingEvents();
+    Poll poll = pollQueue();
+    if (poll == Poll::Waiting) {
+        // Sleep in the event loop between polls rather than spin: the window
+        // stays live and a silent pedal costs only the event loop's wake-ups.
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(kPollIntervalMs);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            poll = pollQueue();
+            if (poll != Poll::Waiting)
+                loop.quit();
+        });
+        timer.start();
+        loop.exec();
+        // Stopped from outside: the application is closing.
+        if (poll == Poll::Waiting)
+            poll = Poll::GaveUp;
     }
+    return poll == Poll::Ready;
 }
 
 QString PedalExchange::ReadReply()

@@ -35,13 +35,14 @@ public:
     void abort() { aborted_ = true; }
     bool aborted() const { return aborted_; }
 
-    // Lets the window's events run for about `ms` milliseconds.
-    static void idle(int ms);
     // Runs the pending events once.
     static void processPendingEvents();
 
 private:
     friend class ExchangeScope;
+
+    enum class Poll { Waiting, Ready, GaveUp };
+    Poll pollQueue();
 
     D2XXUnit &link_;
     Hooks hooks_;
