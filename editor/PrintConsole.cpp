@@ -68,11 +68,6 @@ QStringList TformPrint::lines() const
     return ui->Memo1->toPlainText().split(QLatin1Char('\n'));
 }
 
-int TformPrint::lineCount() const
-{
-    return empty_ ? 0 : ui->Memo1->document()->blockCount();
-}
-
 void TformPrint::btnClearClick()
 {
     ui->Memo1->clear();

@@ -20,7 +20,6 @@ public:
     void addToMemo(const QString &text);
 
     QStringList lines() const;
-    int lineCount() const;
 
     bool ConsoleAutoScroll = false;
 

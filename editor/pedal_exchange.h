@@ -33,7 +33,6 @@ public:
 
     // Ends every wait, now and later: the editor is closing.
     void abort() { aborted_ = true; }
-    bool aborted() const { return aborted_; }
 
     // Runs the pending events once.
     static void processPendingEvents();

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <deque>
-#include <functional>
 #include <vector>
 
 // Records every box the editor shows and answers as the test says.
@@ -60,13 +59,10 @@ public:
     std::vector<Box> boxes;
     std::deque<Answer> answers;  // confirmations; Yes when none is left
     std::deque<QString> files;   // file choices; cancelled when none is left
-    std::function<void(const Box &)> onBox;  // runs while the box is "open"
 
 private:
     void record(Kind kind, const QString &text)
     {
         boxes.push_back({kind, text});
-        if (onBox)
-            onBox(boxes.back());
     }
 };
