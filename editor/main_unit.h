@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 // State of the main window's unit, created once by the application.
 struct MainUnit {
@@ -17,12 +19,16 @@ struct MainUnit {
     QString DeviceSerialNumber;
     bool FirmwareUpgradeMode = false;
     bool EffectOnPedal = false;
+    // Live mode: repeated read requests; pots and switches then send nothing.
+    bool LiveRequest = false;
 
     QString SelectedEffectName;
     QString PedalEffectName;
     QString CurrentCategory;
     QString IRProgramHex;
     QStringList ResourceLines;
+    // The decoded reply of the last read request.
+    std::vector<std::uint8_t> PedalData;
 
     QString AppVersion;
 

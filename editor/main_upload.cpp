@@ -17,7 +17,11 @@ constexpr int kStatusBytes = 17;
 void TformMain::placeParameterWindow()
 {
     TformFXParameters &window = *app_.formFXParameters;
-    window.move(frameGeometry().x() + frameGeometry().width(), frameGeometry().y());
+    // Placed by its client area, with this window's frame margins: before its
+    // first showing it has no frame of its own to place by.
+    const QRect frame = frameGeometry();
+    const QPoint margins = geometry().topLeft() - frame.topLeft();
+    window.setGeometry(QRect(QPoint(frame.x() + frame.width(), frame.y()) + margins, window.size()));
 }
 
 void TformMain::effetto_cliccato()

@@ -1,9 +1,18 @@
 #include "fx_parameters/FXParameters.h"
 
 #include "editor/editor_app.h"
+#include "editor/handler_guard.h"
+#include "fx_parameters/parameter_switch.h"
 #include "ui_TformFXParameters.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
 
 TformFXParameters::TformFXParameters(EditorApp &app)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -14,6 +23,8 @@ TformFXParameters::TformFXParameters(EditorApp &app)
     ui->setupUi(this);
     setFixedSize(499, 480);
     move(0, 0);
+    // The main window's lists keep the keyboard when an effect click shows it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 TformFXParameters::~TformFXParameters() = default;
@@ -23,10 +34,12 @@ void TformFXParameters::setClientHeight(int height)
     setFixedHeight(height);
 }
 
-void TformFXParameters::EnableDisableControls(bool enable)
+void TformFXParameters::showEvent(QShowEvent *event)
 {
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        child->setEnabled(enable);
+    QWidget::showEvent(event);
+    // Restoring a minimised window is no new showing.
+    if (!event->spontaneous())
+        guarded(app_.dialogs, [this] { OnShow(); });
 }
 
 void TformFXParameters::closeEvent(QCloseEvent *event)
@@ -35,7 +48,62 @@ void TformFXParameters::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TformFXParameters::OnShow()
+{
+    LoadControlLayout();
+    LoadParameterAddresses();
+    CreatePotControls();
+    CreateSwitchControls();
+    CreateMultiSwitchControls();
+    CreateAssignBoxes();
+    CreateDividerLine();
+    CreateReverseCheckBoxes();
+    CreateMinMaxButtons();
+}
+
 void TformFXParameters::OnClose()
 {
+    destroyControls();
     emit closed();
+}
+
+void TformFXParameters::destroyControls()
+{
+    // Deleted later: a control's own handler may still be running underneath,
+    // inside a failure box's event loop. Detached now, so the window is empty.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+    for (auto *table : {&NameLabels, &SwitchStateLabels})
+        table->fill(nullptr);
+    for (auto *table : {&MultiSwitchBoxes, &AssignBoxes})
+        table->fill(nullptr);
+    for (auto *table : {&MinButtons, &MaxButtons, &ClearButtons})
+        table->fill(nullptr);
+    PotTrackBars.fill(nullptr);
+    SwitchControls.fill(nullptr);
+    ReverseCheckBoxes.fill(nullptr);
+    DividerLine = nullptr;
+}
+
+void TformFXParameters::EnableDisableControls(bool enable)
+{
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->setEnabled(enable);
+    // Limits belong to assigned pots only, whatever the pedal's state.
+    for (std::uint32_t k = 0; k < app_.fx.PotCount; ++k) {
+        for (auto *table : {&MinButtons, &MaxButtons, &ClearButtons}) {
+            if (QPushButton *button = (*table)[k])
+                button->setEnabled(app_.fx.Assigned[k]);
+        }
+    }
+}
+
+void TformFXParameters::UpdateSwitchStateLabel(int k)
+{
+    if (k < 0 || k >= kMaxControls || !SwitchControls[k] || !SwitchStateLabels[k])
+        return;
+    const bool on = SwitchControls[k]->isChecked();
+    SwitchStateLabels[k]->setText(app_.fx.SwitchOptionText[on ? 1 : 0][k]);
 }
