@@ -12,7 +12,10 @@
 #include "ui_TformPrint.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,13 +35,29 @@ inline sim::DeviceInfo otherDevice()
 // scripted dialogs. start() builds it, so a test can set up the bus first.
 class EditorTest : public ::testing::Test {
 protected:
+    // Every test gets a documents folder of its own.
+    EditorTest()
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    }
+
     void start()
     {
         app = std::make_unique<EditorApp>(pedal, dialogs);
         app->formMain->show();
     }
 
-    void TearDown() override { app.reset(); }
+    void TearDown() override
+    {
+        app.reset();
+        qApp->setStyleSheet(QString());  // the style is the application's, not the editor's
+    }
+
+    QString documentsPath(const QString &relative = QString()) const
+    {
+        return QDir(home.path() + QStringLiteral("/Documents")).filePath(relative);
+    }
 
     TformMain &main() { return *app->formMain; }
     Ui::TformMain &ui() { return *app->formMain->ui; }
@@ -58,6 +77,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }
 
+    QTemporaryDir home;
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
     std::unique_ptr<EditorApp> app;
