@@ -49,6 +49,9 @@ void TformMain::effetto_cliccato()
         window.close();
     placeParameterWindow();
     window.show();
+    // The arrow keys stay with the effect list, also where the platform
+    // activates every window it shows.
+    activateWindow();
     window.setWindowTitle(main.SelectedEffectName);
     window.setClientHeight((static_cast<int>(app_.fx.ControlCount) + 2) * 25 + 10);
 

@@ -77,6 +77,16 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }
 
+    // Clicks a category, then an effect of it by name.
+    void selectEffect(int category, const QString &name)
+    {
+        clickRow(ui().lstCategory, category);
+        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        clickRow(ui().lstEffects, ui().lstEffects->row(found.first()));
+        dialogs.clear();
+    }
+
     QTemporaryDir home;
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
