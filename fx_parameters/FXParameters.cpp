@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 
 TformFXParameters::TformFXParameters(EditorApp &app)
@@ -34,12 +33,13 @@ void TformFXParameters::setClientHeight(int height)
     setFixedHeight(height);
 }
 
-void TformFXParameters::showEvent(QShowEvent *event)
+void TformFXParameters::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    // Restoring a minimised window is no new showing.
-    if (!event->spontaneous())
+    // Built inside Show, before the window appears: the controls then show
+    // with it. Restoring a minimised window is no new showing.
+    if (visible && !isVisible())
         guarded(app_.dialogs, [this] { OnShow(); });
+    QWidget::setVisible(visible);
 }
 
 void TformFXParameters::closeEvent(QCloseEvent *event)

@@ -42,6 +42,7 @@ public:
     void ApplyParameterValues();
     // The callers size the window to its rows; the user cannot.
     void setClientHeight(int height);
+    void setVisible(bool visible) override;
 
     // Empty while the window is closed.
     Table<QSlider> PotTrackBars;
@@ -65,7 +66,6 @@ signals:
     void parameterValuesApplied();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -28,7 +28,6 @@ template <typename Control>
 Control *place(Control *control, int x, std::uint32_t row, int width)
 {
     control->setGeometry(x, rowY(row), width, kRowHeight);
-    control->show();
     return control;
 }
 
@@ -141,7 +140,6 @@ void TformFXParameters::CreateDividerLine()
     line->setLineWidth(1);
     // 24.5 per control, rounded half up: 74 for 3 controls, 588 for 24.
     line->setGeometry(280, 10, 1, qRound(app_.fx.ControlCount * 24.5));
-    line->show();
     DividerLine = line;
 }
 
