@@ -53,6 +53,9 @@ TformMain::TformMain(EditorApp &app)
 
     buildMenus();
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
+    connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
+    connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
+            [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
     connect(ui->lstCategory, &QListWidget::itemClicked, this,

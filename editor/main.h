@@ -65,6 +65,8 @@ public:
     void menuConnectClick();
     void menuDisconnectClick();
     void btnUploadClick();
+    void btnOpenEffectClick();
+    void btnStoreSettingsOnPedalClick();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();
@@ -92,6 +94,9 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    void ParseEffectInfo(const QString &reply);
+    void LookUpPedalEffectName();
+    bool FindPedalEffectInCategory(int category, int *row);
     void EnsureDocumentsFolder(const QString &name);
     void EnsureDocumentsSubfolder(const QString &name, const QString &sub);
     void BuildLookMenu();

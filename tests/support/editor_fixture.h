@@ -7,6 +7,7 @@
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
