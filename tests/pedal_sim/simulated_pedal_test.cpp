@@ -1,6 +1,4 @@
-#include "pedal_sim/simulated_pedal.h"
-
-#include <gtest/gtest.h>
+#include "pedal_sim/pedal_host.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,18 +13,6 @@ namespace status = usb::status;
 
 namespace {
 
-// An effect image stating `stated` bytes and holding `held`; byte k >= 3 is k mod 256.
-QByteArray effectImage(int stated, int held)
-{
-    QByteArray image(held, '\0');
-    image[0] = char(stated >> 16);
-    image[1] = char(stated >> 8);
-    image[2] = char(stated);
-    for (int k = 3; k < held; ++k)
-        image[k] = char(k);
-    return image;
-}
-
 // A word's two characters, high byte first, as the editor's EEPROM dump reads them.
 QByteArray eepromText(const sim::EepromImage &image, int first, int last)
 {
@@ -37,36 +23,6 @@ QByteArray eepromText(const sim::EepromImage &image, int first, int last)
     }
     return text;
 }
-
-// The host's side of the calls, for one open handle.
-struct Host {
-    SimulatedPedal &pedal;
-    usb::Handle handle = 0;
-
-    std::uint32_t poll()
-    {
-        std::uint32_t queued = 99;
-        EXPECT_EQ(pedal.queueStatus(handle, queued), status::ok);
-        return queued;
-    }
-
-    QByteArray read(std::uint32_t count = 65536)
-    {
-        QByteArray bytes(int(count), '\0');
-        std::uint32_t received = 0;
-        EXPECT_EQ(pedal.read(handle, reinterpret_cast<std::uint8_t *>(bytes.data()), count, received),
-                  status::ok);
-        return bytes.left(int(received));
-    }
-
-    void send(const QByteArray &bytes)
-    {
-        std::uint32_t written = 0;
-        EXPECT_EQ(pedal.write(handle, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                              std::uint32_t(bytes.size()), written),
-                  status::ok);
-    }
-};
 
 class SimulatedPedalTest : public testing::Test {
 protected:
