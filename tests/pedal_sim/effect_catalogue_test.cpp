@@ -1,8 +1,10 @@
-#include "pedal_sim/pedal_host.h"
+#include "pedal_sim/effect_host.h"
 
 #include "editor/resource_lines.h"
 
 using sim::SimulatedPedal;
+using sim_test::awaitReply;
+using sim_test::Host;
 
 namespace {
 
@@ -14,10 +16,10 @@ std::uint32_t reportedNumber(const QByteArray &image)
     EXPECT_EQ(pedal.openBySerialNumber("KV230X01", host.handle), usb::status::ok);
     pedal.effect().setEffectNumber(99);
     host.send(image);
-    host.reply();  // the upload's answer; a short image ends on the poll
+    awaitReply(host);  // the upload's answer; a short image ends on the poll
     EXPECT_EQ(pedal.uploadCount(), 1);
     host.send(QByteArray("\x05\x00", 2));
-    const QList<QByteArray> lines = host.reply().split('\n');
+    const QList<QByteArray> lines = awaitReply(host).split('\n');
     EXPECT_EQ(lines.size(), 5);
     const std::uint32_t number = lines.value(1).trimmed().toUInt();
     EXPECT_EQ(pedal.effect().effectNumber(), number);
@@ -62,7 +64,7 @@ TEST(EffectCatalogue, ImpulseResponseProgramsAreKnownWhateverTheirSamples)
 
 TEST(EffectCatalogue, AnImageNotCarriedIsNoEffect)
 {
-    EXPECT_EQ(reportedNumber(effectImage(2048, 2048)), 0u);
+    EXPECT_EQ(reportedNumber(sim_test::imageWithAddresses({})), 0u);
     EXPECT_EQ(reportedNumber(program(1).left(200)), 0u);
 }
 

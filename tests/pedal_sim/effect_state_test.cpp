@@ -1,10 +1,11 @@
-#include "pedal_sim/pedal_host.h"
+#include "pedal_sim/effect_host.h"
 
 #include <QRegularExpression>
 
 #include <vector>
 
 using sim::SimulatedPedal;
+using sim_test::Host;
 namespace status = usb::status;
 
 namespace {
@@ -24,11 +25,19 @@ QByteArray withWord(QByteArray head, std::uint32_t word)
     return head;
 }
 
-// The image's parameter address of a control (see effectImage).
+// High and low bytes differ, so that a swapped address would miss.
 std::uint16_t addressOf(int control)
 {
-    const int at = control < 16 ? 3 + 2 * control : 49 + 2 * (control - 16);
-    return std::uint16_t(at << 8 | (at + 1));
+    return std::uint16_t(0x1234 + 0x0101 * control);
+}
+
+std::array<std::uint16_t, 24> addresses(int control0)
+{
+    std::array<std::uint16_t, 24> all{};
+    for (int k = 0; k < 24; ++k)
+        all[size_t(k)] = addressOf(k);
+    all[0] = std::uint16_t(control0);
+    return all;
 }
 
 class EffectStateTest : public testing::Test {
@@ -36,9 +45,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(pedal.openBySerialNumber("KV230X01", host.handle), status::ok);
-        host.send(effectImage(2048, 2048));
-        ASSERT_EQ(host.reply(), "Upload OK: 2048\r\n");
+        host.send(sim_test::imageWithAddresses(addresses(addressOf(0))));
+        ASSERT_EQ(reply(), "Upload OK: 2048\r\n");
     }
+
+    QByteArray reply() { return sim_test::awaitReply(host); }
 
     void setParameter(std::uint16_t address, std::uint32_t word)
     {
@@ -55,11 +66,11 @@ protected:
     std::vector<int> readRequest(int controls)
     {
         host.send(message({0x02, controls}));
-        const QByteArray reply = host.reply();
+        const QByteArray answer = reply();
         const QRegularExpression lines("^(\\d{1,3}\r\n)*$");
-        EXPECT_TRUE(lines.match(QString::fromLatin1(reply)).hasMatch()) << reply.left(80).toStdString();
+        EXPECT_TRUE(lines.match(QString::fromLatin1(answer)).hasMatch()) << answer.left(80).toStdString();
         std::vector<int> bytes;
-        for (const QByteArray &line : reply.split('\n')) {
+        for (const QByteArray &line : answer.split('\n')) {
             if (!line.isEmpty())
                 bytes.push_back(line.trimmed().toInt());
         }
@@ -228,7 +239,7 @@ TEST_F(EffectStateTest, OnlyTheRequestsAreAnswered)
     EXPECT_EQ(host.read(), "");
 
     host.send(message({0x05, 0x00}));
-    EXPECT_EQ(host.reply(), "Vireo effect info\r\n0\r\n1\r\n10\r\n");
+    EXPECT_EQ(reply(), "Vireo effect info\r\n0\r\n1\r\n10\r\n");
 }
 
 TEST_F(EffectStateTest, StoreSettingsKeepsACopyOfWhatWasStored)
@@ -265,11 +276,10 @@ TEST_F(EffectStateTest, AnUploadStartsTheEffectAfresh)
     setLimit(1, 0, 600u << 13);
     host.send(message({0x03, 24}));
 
-    QByteArray other = effectImage(1500, 1500);
-    other[3] = char(0x7A);  // control 0 moves to another address
-    host.send(other);
-    ASSERT_EQ(host.reply(), "Upload OK: 1500\r\n");
+    host.send(sim_test::imageWithAddresses(addresses(0x7A04), 1500));  // control 0 moves
+    ASSERT_EQ(reply(), "Upload OK: 1500\r\n");
     EXPECT_EQ(pedal.parameterAddresses()[0], 0x7A04);
+    EXPECT_EQ(pedal.parameterAddresses()[23], addressOf(23));
     const std::vector<int> reply = readRequest(24);
     EXPECT_EQ(std::count(reply.begin(), reply.end(), 0), std::ptrdiff_t(4 * 24 + 288));
     EXPECT_EQ(pedal.effect().settings(), sim::EffectSettings());
@@ -284,7 +294,7 @@ TEST_F(EffectStateTest, EffectInfoReportsWhatWasSet)
     pedal.effect().setEffectVersion(2);
     pedal.effect().setFirmwareVersion(17);
     host.send(message({0x05, 0x00}));
-    const QList<QByteArray> lines = host.reply().split('\n');
+    const QList<QByteArray> lines = reply().split('\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines.mid(1), (QList<QByteArray>{"43\r", "2\r", "17\r", ""}));
 }

@@ -4,19 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-
-// An effect image stating `stated` bytes and holding `held`; byte k >= 3 is k mod 256.
-inline QByteArray effectImage(int stated, int held)
-{
-    QByteArray image(held, '\0');
-    image[0] = char(stated >> 16);
-    image[1] = char(stated >> 8);
-    image[2] = char(stated);
-    for (int k = 3; k < held; ++k)
-        image[k] = char(k);
-    return image;
-}
+namespace sim_test {
 
 // The host's side of the calls, for one open handle.
 struct Host {
@@ -46,19 +34,6 @@ struct Host {
                               std::uint32_t(bytes.size()), written),
                   usb::status::ok);
     }
-
-    // As the editor reads a reply: poll until bytes are queued (at most
-    // maxPolls times), then read until a read brings nothing.
-    QByteArray reply(int maxPolls = 100)
-    {
-        int polls = 0;
-        while (poll() == 0) {
-            if (++polls == maxPolls)
-                return QByteArray();
-        }
-        QByteArray bytes;
-        for (QByteArray part = read(); !part.isEmpty(); part = read())
-            bytes += part;
-        return bytes;
-    }
 };
+
+}  // namespace sim_test

@@ -1,10 +1,11 @@
-#include "pedal_sim/pedal_host.h"
-
+#include "pedal_sim/effect_host.h"
 #include "pedal_sim/reply_faults.h"
 
 #include <functional>
 
 using sim::SimulatedPedal;
+using sim_test::awaitReply;
+using sim_test::Host;
 namespace faults = sim::faults;
 
 namespace {
@@ -17,14 +18,14 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(pedal.openBySerialNumber("KV230X01", host.handle), usb::status::ok);
-        host.send(effectImage(2048, 2048));
-        ASSERT_FALSE(host.reply().isEmpty());
+        host.send(sim_test::imageWithAddresses({}));
+        ASSERT_FALSE(awaitReply(host).isEmpty());
     }
 
     QByteArray ask(const QByteArray &request, int maxPolls = 100)
     {
         host.send(request);
-        return host.reply(maxPolls);
+        return awaitReply(host, maxPolls);
     }
 
     SimulatedPedal pedal;
@@ -57,7 +58,7 @@ TEST_F(ReplyFaultsTest, ShapedAnswerReachesTheHostAsScripted)
         host.send(c.request);
         for (int i = 0; i < c.emptyPolls; ++i)
             EXPECT_EQ(host.poll(), 0u);
-        EXPECT_EQ(host.reply(), c.expected(whole));
+        EXPECT_EQ(awaitReply(host), c.expected(whole));
         // Once only: the next answer is whole again.
         EXPECT_EQ(ask(c.request), whole);
     }
@@ -83,8 +84,8 @@ TEST_F(ReplyFaultsTest, EveryAnswerIsShapedUntilTheShaperIsRemoved)
     pedal.shapeAnswers(faults::cutTo(4), SimulatedPedal::Shaping::everyAnswer);
     EXPECT_EQ(ask(kInfoRequest), whole.left(4));
     EXPECT_EQ(ask(kReadRequest), "0\r\n0");
-    host.send(effectImage(100, 100));
-    EXPECT_EQ(host.reply(), "Uplo");  // the upload's answer too
+    host.send(sim_test::imageWithAddresses({}, 100));
+    EXPECT_EQ(awaitReply(host), "Uplo");  // the upload's answer too
 
     pedal.shapeAnswers(nullptr);
     EXPECT_EQ(ask(kInfoRequest), whole);

@@ -1,4 +1,7 @@
+#include "pedal_sim/simulated_pedal.h"
 #include "pedal_sim/pedal_host.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,9 +12,22 @@
 using sim::Call;
 using sim::Reply;
 using sim::SimulatedPedal;
+using sim_test::Host;
 namespace status = usb::status;
 
 namespace {
+
+// An effect image stating `stated` bytes and holding `held`; byte k >= 3 is k mod 256.
+QByteArray effectImage(int stated, int held)
+{
+    QByteArray image(held, '\0');
+    image[0] = char(stated >> 16);
+    image[1] = char(stated >> 8);
+    image[2] = char(stated);
+    for (int k = 3; k < held; ++k)
+        image[k] = char(k);
+    return image;
+}
 
 // A word's two characters, high byte first, as the editor's EEPROM dump reads them.
 QByteArray eepromText(const sim::EepromImage &image, int first, int last)
