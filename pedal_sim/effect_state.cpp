@@ -67,8 +67,6 @@ std::uint8_t maximumByte(std::uint32_t limit)
     return limit == kFullRange ? 0 : limitByte(limit, 1);
 }
 
-EffectState::EffectState() = default;
-
 void EffectState::startEffect(const QByteArray &image)
 {
     // Controls 0-15 at bytes 3-34, controls 16-23 at bytes 49-64.

@@ -38,8 +38,6 @@ std::uint8_t maximumByte(std::uint32_t limit);
 // The pedal's side of the effect messages, fed one complete message at a time.
 class EffectState {
 public:
-    EffectState();
-
     // A new effect image arrived: fresh settings, its parameter addresses and
     // its catalogue number.
     void startEffect(const QByteArray &image);
@@ -56,7 +54,8 @@ public:
     std::uint32_t controlValue(int control) const;  // 0 beyond the 24 controls
 
     // Reported by the effect info request. The number is that of the last
-    // upload (0 before one, or for an image not in the catalogue).
+    // upload: 0 ("empty") before one, and for an image the catalogue lacks.
+    // Versions: 1 and 10 unless set.
     std::uint32_t effectNumber() const { return effectNumber_; }
     void setEffectNumber(std::uint32_t number) { effectNumber_ = number; }
     void setEffectVersion(std::uint32_t version) { effectVersion_ = version; }
