@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pedal_sim/effect_state.h"
 #include "usb_link/ftdi_driver.h"
+#include "pedal_sim/effect_state.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
