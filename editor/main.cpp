@@ -3,6 +3,7 @@
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
 #include "editor/hex_codec.h"
+#include "editor/version_check.h"
 #include "ui_TformMain.h"
 
 #include <QCloseEvent>
@@ -49,9 +50,12 @@ TformMain::TformMain(EditorApp &app)
     connect(Timer1, &QTimer::timeout, this, &TformMain::Timer1Timer);
     TimerCheckWebVersion = new QTimer(this);
     TimerCheckWebVersion->setInterval(1000);
+    connect(TimerCheckWebVersion, &QTimer::timeout, this,
+            [this] { handle([this] { checkmostrecentversiononwebsite(); }); });
 
     buildMenus();
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
+    connect(ui->btnGetFXInfo, &QPushButton::clicked, this, [this] { handle([this] { btnGetFXInfoClick(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
     connect(ui->lstCategory, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -149,7 +153,8 @@ void TformMain::FormCreate()
     guarded(app_.dialogs, [&] {
         create_categories();
         reset_min_max_array();
-        main.AppVersion = QStringLiteral(KALVEN_VERSION);
+        prepareVersionRequest();
+        main.AppVersion = GetAppVersion();
         menuAppVersion->setText(menuAppVersion->text() + QLatin1Char(' ') + main.AppVersion);
     });
 }

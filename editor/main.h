@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkRequest>
 #include <QWidget>
 
 #include <array>
@@ -11,6 +12,9 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QMenuBar;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSslCertificate;
 class QTimer;
 
 namespace Ui {
@@ -31,6 +35,8 @@ public:
 
     QTimer *Timer1 = nullptr;
     QTimer *TimerCheckWebVersion = nullptr;
+    QNetworkAccessManager *NetHTTPClient1 = nullptr;
+    QNetworkRequest NetHTTPRequest1;  // no URL when the installation names no usable host
 
     QMenuBar *MenuBar1 = nullptr;
     QMenu *menuFile = nullptr;
@@ -70,6 +76,12 @@ public:
     void lstOtherClick();
     // Returns whether the key was one of the two arrows.
     bool move_up_or_down(int key);
+    void btnGetFXInfoClick();
+    void checkmostrecentversiononwebsite();
+    void WebRequestCompleted(QNetworkReply *reply);
+
+    // Lets tests trust their own server; verification itself stays on.
+    void addVersionCheckCaCertificate(const QSslCertificate &certificate);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,6 +97,7 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    void prepareVersionRequest();
 
     // Runs a handler inside the guard that shows its error instead of letting it escape.
     template <typename Handler>
