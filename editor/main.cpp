@@ -56,6 +56,8 @@ TformMain::TformMain(EditorApp &app)
     buildMenus();
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
     connect(ui->btnGetFXInfo, &QPushButton::clicked, this, [this] { handle([this] { btnGetFXInfoClick(); }); });
+    connect(ui->btnUploadFile, &QPushButton::clicked, this, [this] { handle([this] { btnUploadFileClick(); }); });
+    connect(ui->btnTest, &QPushButton::clicked, this, [this] { handle([this] { btnTestClick(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
     connect(ui->lstCategory, &QListWidget::itemClicked, this,
@@ -112,7 +114,7 @@ void TformMain::buildMenus()
     menuHelp = MenuBar1->addMenu(QStringLiteral("Help"));
     menuQuickStart = item(menuHelp, QStringLiteral("Quick Start"), nullptr);
     menuQuickStart->setVisible(false);
-    menuSupport = item(menuHelp, QStringLiteral("Support"), nullptr);
+    menuSupport = item(menuHelp, QStringLiteral("Support"), &TformMain::menuSupportClick);
     menuAppVersion = item(menuHelp, QStringLiteral("Version: "), nullptr);
     menuAppVersion->setEnabled(false);
     menuNewAppVersion = item(menuHelp, QStringLiteral("New version available:"), nullptr);

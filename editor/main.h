@@ -86,6 +86,13 @@ public:
 
     // Lets tests trust their own server; verification itself stays on.
     void addVersionCheckCaCertificate(const QSslCertificate &certificate);
+    void btnUploadFileClick();
+    void btnTestClick();
+    void menuSupportClick();
+
+    // The one file-open dialog of the window: its filter stays as last set.
+    QString OpenDialog1Filter;
+    int OpenDialog1FilterIndex = 0;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
