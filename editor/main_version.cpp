@@ -6,7 +6,7 @@
 #include "editor/version_check.h"
 #include "ui_TformMain.h"
 
-#include <QMenu>
+#include <QAction>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -192,6 +193,20 @@ TEST_F(VersionCheckTest, NoUsableHostMeansNoRequest)
         EXPECT_TRUE(dialogs.boxes.empty());
         app.reset();
     }
+}
+
+TEST_F(VersionCheckTest, ClosingTheEditorWhileTheCheckWaitsShowsNothing)
+{
+    // Takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    startWithHost(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    main().checkmostrecentversiononwebsite();
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+
+    app.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace
