@@ -1,5 +1,6 @@
 #include "editor/main.h"
 
+#include "editor/documents_folder.h"
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
 #include "editor/version_check.h"
@@ -58,6 +59,9 @@ TformMain::TformMain(EditorApp &app)
     connect(ui->btnGetFXInfo, &QPushButton::clicked, this, [this] { handle([this] { btnGetFXInfoClick(); }); });
     connect(ui->btnUploadFile, &QPushButton::clicked, this, [this] { handle([this] { btnUploadFileClick(); }); });
     connect(ui->btnTest, &QPushButton::clicked, this, [this] { handle([this] { btnTestClick(); }); });
+    connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
+    connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
+            [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
     connect(ui->lstCategory, &QListWidget::itemClicked, this,
@@ -80,6 +84,7 @@ void TformMain::buildMenus()
     MenuBar1 = new QMenuBar(this);
     MenuBar1->setNativeMenuBar(false);
     MenuBar1->setGeometry(0, 0, 399, 24);
+    MenuBar1->setFixedSize(399, 24);  // a style sheet must not resize it
 
     auto item = [this](QMenu *menu, const QString &text, void (TformMain::*handler)()) {
         QAction *action = menu->addAction(text);
@@ -150,6 +155,10 @@ void TformMain::FormCreate()
         prepareVersionRequest();
         main.AppVersion = GetAppVersion();
         menuAppVersion->setText(menuAppVersion->text() + QLatin1Char(' ') + main.AppVersion);
+        EnsureDocumentsFolder(documents::KalvenFolder);
+        EnsureDocumentsSubfolder(documents::KalvenFolder, documents::PedalFolder);
+        BuildLookMenu();
+        LoadStyleSetting();
     });
 }
 

@@ -64,12 +64,15 @@ public:
     QAction *menuNewAppVersion = nullptr;
 
     std::array<QListWidgetItem *, MainUnit::kCategoryCount> CategoryItems{};
+    std::array<QAction *, 7> LookMenuItems{};
 
     // Handlers, public so that the program's own wiring and tests reach the same code.
     void menuScanClick();
     void menuConnectClick();
     void menuDisconnectClick();
     void btnUploadClick();
+    void btnOpenEffectClick();
+    void btnStoreSettingsOnPedalClick();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();
@@ -89,6 +92,7 @@ public:
     void btnUploadFileClick();
     void btnTestClick();
     void menuSupportClick();
+    void menuLookClickItem(const QAction *sender);
 
     // The one file-open dialog of the window: its filter stays as last set.
     QString OpenDialog1Filter;
@@ -110,6 +114,13 @@ private:
     void FillEffectList();
     void placeParameterWindow();
     void prepareVersionRequest();
+    void ParseEffectInfo(const QString &reply);
+    void LookUpPedalEffectName();
+    bool FindPedalEffectInCategory(int category, int *row);
+    void EnsureDocumentsFolder(const QString &name);
+    void EnsureDocumentsSubfolder(const QString &name, const QString &sub);
+    void BuildLookMenu();
+    void LoadStyleSetting();
 
     // Runs a handler inside the guard that shows its error instead of letting it escape.
     template <typename Handler>

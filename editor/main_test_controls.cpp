@@ -4,6 +4,7 @@
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
 #include "protocol/hex_codec.h"
+#include "protocol/text_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ void TformMain::btnUploadFileClick()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-        const QString text = QString::fromUtf8(file.readAll());
+        const QString text = decodeText(file.readAll());
         app_.addToMemo(text);
         app_.addToMemo(QString::number(text.size()));
 

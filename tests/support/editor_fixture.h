@@ -13,8 +13,11 @@
 #include "ui_TformPrint.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,6 +39,13 @@ inline sim::DeviceInfo otherDevice()
 // installation settings first.
 class EditorTest : public ::testing::Test {
 protected:
+    // Every test gets a documents folder of its own.
+    EditorTest()
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    }
+
     void start(InstallationSettings settings = {})
     {
         app = std::make_unique<EditorApp>(pedal, dialogs, std::move(settings));
@@ -56,7 +66,16 @@ protected:
         return true;
     }
 
-    void TearDown() override { app.reset(); }
+    void TearDown() override
+    {
+        app.reset();
+        qApp->setStyleSheet(QString());  // the style is the application's, not the editor's
+    }
+
+    QString documentsPath(const QString &relative = QString()) const
+    {
+        return QDir(home.path() + QStringLiteral("/Documents")).filePath(relative);
+    }
 
     TformMain &main() { return *app->formMain; }
     Ui::TformMain &ui() { return *app->formMain->ui; }
@@ -86,6 +105,7 @@ protected:
         dialogs.clear();
     }
 
+    QTemporaryDir home;
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
     std::unique_ptr<EditorApp> app;

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <ostream>
 
-// Failed comparisons show texts as texts rather than as bytes.
-inline void PrintTo(const QString &text, std::ostream *out)
+// Readable failure messages for Qt's text types.
+inline void PrintTo(const QString &text, std::ostream *os)
 {
-    *out << '"' << text.toStdString() << '"';
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << "bytes " << bytes.toHex(' ').toStdString();
 }
