@@ -11,6 +11,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(files.isValid());
+        // Only the scripted replies: the files sent here are pedal messages too.
+        pedal.setSilent(true);
         start();
     }
 
