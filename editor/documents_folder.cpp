@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 namespace documents {
 
@@ -23,13 +22,6 @@ QString path(const QString &first, const QString &second, const QString &third)
     if (!third.isEmpty())
         joined = QDir(joined).filePath(third);
     return joined;
-}
-
-QString decodeText(const QByteArray &bytes)
-{
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8));
-    return decoder.decode(bytes);
 }
 
 QString writeWhole(const QString &filePath, const QByteArray &bytes)

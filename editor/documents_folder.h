@@ -14,8 +14,6 @@ QString folder();
 // The documents folder joined with the parts, or empty when there is none.
 QString path(const QString &first, const QString &second = QString(), const QString &third = QString());
 
-// The whole file as text: a byte-order mark chooses UTF-8 or UTF-16, else UTF-8.
-QString decodeText(const QByteArray &bytes);
 // Writes the whole file at once, so a failure leaves the old file whole.
 // Returns an empty text, or the error's message.
 QString writeWhole(const QString &filePath, const QByteArray &bytes);

@@ -6,6 +6,7 @@
 #include "editor/handler_guard.h"
 #include "editor/resource_lines.h"
 #include "protocol/integer_text.h"
+#include "protocol/text_lines.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,7 +96,7 @@ void TformMain::LoadStyleSetting()
         applyStyle(QStringLiteral("Style_0"));
         return;
     }
-    const QString text = documents::decodeText(file.readAll());
+    const QString text = decodeText(file.readAll());
     if (const auto n = parseInteger(text)) {
         applyStyle(QStringLiteral("Style_") + QString::number(*n));
         return;

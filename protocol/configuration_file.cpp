@@ -1,33 +1,11 @@
 #include "protocol/configuration_file.h"
 
 #include "protocol/integer_text.h"
-
-#include <QStringDecoder>
+#include "protocol/text_lines.h"
 
 namespace protocol {
 
 namespace {
-
-QStringList textLines(const QByteArray &bytes)
-{
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
-}
 
 int assignmentIndex(const QString &line)
 {
@@ -101,7 +79,7 @@ ConfigurationReading readConfiguration(const QByteArray &bytes, const QString &f
                                        const std::array<bool, kMaxControls> &assignedBefore)
 {
     ConfigurationReading reading;
-    const QStringList lines = textLines(bytes);
+    const QStringList lines = splitLines(decodeText(bytes));
     const int needed = 3 * controls + 2 * pots;
     if (lines.size() < needed) {
         reading.error = QStringLiteral("%1 holds %2 lines, but this effect's configuration has %3. "

@@ -7,6 +7,7 @@
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
@@ -14,12 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A USB serial device on the bus that is not a pedal.
@@ -32,7 +35,8 @@ inline sim::DeviceInfo otherDevice()
 }
 
 // The real editor with its five windows, a simulated pedal on the bus and
-// scripted dialogs. start() builds it, so a test can set up the bus first.
+// scripted dialogs. start() builds it, so a test can set up the bus and the
+// installation settings first.
 class EditorTest : public ::testing::Test {
 protected:
     // Every test gets a documents folder of its own.
@@ -42,10 +46,24 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     }
 
-    void start()
+    void start(InstallationSettings settings = {})
     {
-        app = std::make_unique<EditorApp>(pedal, dialogs);
+        app = std::make_unique<EditorApp>(pedal, dialogs, std::move(settings));
         app->formMain->show();
+    }
+
+    // Runs the event loop until done() holds; false when it never did. The
+    // bound only keeps a broken test from hanging.
+    static bool waitUntil(const std::function<bool()> &done, int boundMs = 30000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.elapsed() > boundMs)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
     }
 
     void TearDown() override
