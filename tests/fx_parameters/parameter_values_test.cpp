@@ -71,6 +71,7 @@ TEST_F(ParameterValuesTest, EachUserMoveSendsOneSetParameterMessage)
         const int before = log().size();
         c.action(window());
         EXPECT_EQ(pedal.written(), messages(effect, c.sent));
+        EXPECT_EQ(pedalValue(effect, c.sent.back().k), std::uint32_t(c.sent.back().value));
         EXPECT_EQ(log().mid(before), c.logged);
         EXPECT_TRUE(dialogs.boxes.empty());
     }
@@ -100,6 +101,8 @@ TEST_F(ParameterValuesTest, LiveModeSilencesPotsAndSwitchesButNotSelectors)
 
     QTest::keyClick(window().MultiSwitchBoxes[22], Qt::Key_End);
     EXPECT_EQ(pedal.written(), messages(QStringLiteral("Guitar Synth"), {{22, 816}}));
+    EXPECT_EQ(pedalValue(QStringLiteral("Guitar Synth"), 0), 0u);
+    EXPECT_EQ(pedalValue(QStringLiteral("Guitar Synth"), 22), 816u);
     EXPECT_EQ(log().mid(before), QStringList{"data sent multiswitch 22: 01016400660000"});
 
     // Leaving live mode takes effect with the next event.
@@ -141,6 +144,8 @@ TEST_F(ParameterValuesTest, ApplyingValuesMovesTheControlsAndEchoesWhatMoved)
         window().ApplyParameterValues();
 
         EXPECT_EQ(pedal.written(), messages(QStringLiteral("Guitar Synth"), c.sent));
+        for (const Sent &s : c.sent)
+            EXPECT_EQ(pedalValue(QStringLiteral("Guitar Synth"), s.k), std::uint32_t(s.value));
         EXPECT_EQ(app->fx.PedalValues, values);
         EXPECT_EQ(window().PotTrackBars[0]->value(), 1023);
         EXPECT_EQ(window().PotTrackBars[2]->value(), 0);
@@ -218,6 +223,9 @@ TEST_F(ParameterValuesTest, MovesDuringAnUploadAreHeldAndTheLatestOfEachSentAfte
     const QByteArray image = HexToText(LoadResourceText(QStringLiteral("Clean_Boost")).at(0));
     EXPECT_EQ(writtenWhileWaiting, image);
     EXPECT_EQ(pedal.written(), image + messages(QStringLiteral("Clean Boost"), {{0, 300}, {1, 200}}));
+    // The upload started the effect afresh; the held values then reached it.
+    EXPECT_EQ(pedalValue(QStringLiteral("Clean Boost"), 0), 300u);
+    EXPECT_EQ(pedalValue(QStringLiteral("Clean Boost"), 1), 200u);
     EXPECT_EQ(pedal.uploadCount(), 1);
 }
 

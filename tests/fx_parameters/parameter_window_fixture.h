@@ -38,6 +38,14 @@ protected:
         return image.mid(k < 16 ? 3 + 2 * k : 49 + 2 * (k - 16), 2);
     }
 
+    // The value the simulated pedal holds for parameter k of the effect.
+    std::uint32_t pedalValue(const QString &effect, int k) const
+    {
+        const QByteArray at = address(effect, k);
+        const auto word = static_cast<std::uint16_t>(std::uint8_t(at[0]) << 8 | std::uint8_t(at[1]));
+        return pedal.effect().value(word) >> 13;
+    }
+
     static QByteArray setParameter(const QByteArray &address, std::int32_t value)
     {
         const auto x = static_cast<std::uint32_t>(value) << 13;
