@@ -69,22 +69,8 @@ void TformFXParameters::OnClose()
 
 void TformFXParameters::destroyControls()
 {
-    // Deleted later: a control's own handler may still be running underneath,
-    // inside a failure box's event loop. Detached now, so the window is empty.
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        child->setParent(nullptr);
-        child->deleteLater();
-    }
-    for (auto *table : {&NameLabels, &SwitchStateLabels})
-        table->fill(nullptr);
-    for (auto *table : {&MultiSwitchBoxes, &AssignBoxes})
-        table->fill(nullptr);
-    for (auto *table : {&MinButtons, &MaxButtons, &ClearButtons})
-        table->fill(nullptr);
-    PotTrackBars.fill(nullptr);
-    SwitchControls.fill(nullptr);
-    ReverseCheckBoxes.fill(nullptr);
-    DividerLine = nullptr;
+    // The tables' guarded pointers empty themselves.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void TformFXParameters::EnableDisableControls(bool enable)

@@ -213,7 +213,6 @@ TEST_F(ParameterWindowTest, ClosingDestroysTheControlsAndShowingAgainBuildsFresh
         EXPECT_FALSE(window().AssignBoxes[k]);
     }
     EXPECT_FALSE(window().DividerLine);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(oldBar);
     // Closed, the window ignores the pedal state.
     window().EnableDisableControls(true);
