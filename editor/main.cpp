@@ -85,7 +85,7 @@ void TformMain::buildMenus()
     menuFile = MenuBar1->addMenu(QStringLiteral("File"));
     menuLoadConfiguration = item(menuFile, QStringLiteral("Load Configuration"), nullptr);
     menuSaveConfiguration = item(menuFile, QStringLiteral("Save Configuration"), nullptr);
-    menuLoadIR = item(menuFile, QStringLiteral("Load IR"), nullptr);
+    menuLoadIR = item(menuFile, QStringLiteral("Load IR"), &TformMain::menuLoadIRClick);
     menuLoadIR->setEnabled(false);
 
     menuConnection = MenuBar1->addMenu(QStringLiteral("Connection"));

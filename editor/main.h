@@ -64,6 +64,8 @@ public:
     void menuConnectClick();
     void menuDisconnectClick();
     void btnUploadClick();
+    void menuLoadIRClick();
+    void LoadImpulseResponse();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();

@@ -22,6 +22,7 @@ struct MainUnit {
     QString PedalEffectName;
     QString CurrentCategory;
     QString IRProgramHex;
+    QString IRProgramEffect;  // the effect IRProgramHex was made for
     QStringList ResourceLines;
 
     QString AppVersion;
