@@ -1,5 +1,6 @@
 #include "protocol/impulse_response.h"
 
+#include "protocol/hex_codec.h"
 #include "protocol/wav_file.h"
 
 #include <QFileInfo>
@@ -19,9 +20,14 @@ constexpr std::array<IRSpliceRow, 4> kSpliceTable = {{
     {0x27, 882, 460, 7517},
 }};
 
-QString hexText(const char *bytes, qsizetype count)
+// The label and the bytes' hex text, made in one piece: the text may be megabytes long.
+QString hexLine(const QString &label, const char *bytes, qsizetype count)
 {
-    return QString::fromLatin1(QByteArray::fromRawData(bytes, count).toHex().toUpper());
+    QString line;
+    line.reserve(label.size() + 2 * count);
+    line += label;
+    hex::appendBytes(line, reinterpret_cast<const std::uint8_t *>(bytes), count);
+    return line;
 }
 
 // The first channel's first `count` samples, in file order.
@@ -32,7 +38,8 @@ QString firstChannelSamples(const QByteArray &bytes, const WavFile &wav, int cou
     QString text;
     text.reserve(count * width * 2);
     for (int i = 0; i < count; ++i)
-        text += hexText(bytes.constData() + wav.dataOffset + i * frame, width);
+        hex::appendBytes(text, reinterpret_cast<const std::uint8_t *>(bytes.constData()) + wav.dataOffset + i * frame,
+                         width);
     return text;
 }
 
@@ -95,7 +102,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
     QStringList &log = result.log;
     log << IRFileLines(path);
     log << QString::number(bytes.size());
-    log << hexText(bytes.constData(), bytes.size());
+    log << hexLine(QString(), bytes.constData(), bytes.size());
 
     const WavFile wav = ReadWavFile(bytes);
     if (!wav.ok()) {
@@ -136,7 +143,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
         return result;
     }
 
-    log << QStringLiteral("Audio data: ") + hexText(bytes.constData() + wav.dataOffset, wav.dataSize);
+    log << hexLine(QStringLiteral("Audio data: "), bytes.constData() + wav.dataOffset, wav.dataSize);
     if (wav.channels > 1)
         log << QStringLiteral("%1 channels: the samples of the first channel are taken").arg(wav.channels);
     const QString samples = firstChannelSamples(bytes, wav, row.sampleCount);
