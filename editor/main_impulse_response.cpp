@@ -19,9 +19,8 @@ void TformMain::LoadImpulseResponse()
     const protocol::IRSpliceRow *row =
         protocol::FindSpliceRow(main.SelectedEffectName, LoadResourceText(QStringLiteral("effect_list")));
     if (!row) {
-        throw EditorError(QStringLiteral("\"%1\" takes no impulse response. Select an effect of the "
-                                         "Impulse Response category first.")
-                              .arg(main.SelectedEffectName));
+        throw EditorError(QStringLiteral("The selected effect takes no impulse response. Select an effect of the "
+                                         "Impulse Response category, then Load IR."));
     }
     const QString path = app_.dialogs.openFile(QStringLiteral("Wave Files (*.wav)|*.wav"), 1);
     if (path.isEmpty())

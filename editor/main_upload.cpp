@@ -63,9 +63,8 @@ void TformMain::btnUploadClick()
     // A spliced image fits only the program it was made from.
     if (main.inImpulseResponseCategory() &&
         (main.IRProgramHex.isEmpty() || main.IRProgramEffect != main.SelectedEffectName)) {
-        app_.dialogs.message(QStringLiteral("Load an impulse response for \"%1\" first (File, Load IR), "
-                                            "then upload.")
-                                 .arg(main.SelectedEffectName));
+        app_.dialogs.message(
+            QStringLiteral("Load an impulse response for the selected effect first (File, Load IR), then upload."));
         return;
     }
     if (app_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)

@@ -126,12 +126,14 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
         QString path;      // empty: the dialog is cancelled
         const char *error; // empty: no box at all
         int linesLogged;
+        bool fileAsked;
     } cases[] = {
-        {"cancelled", "IR Loader + 2 Band EQ", QString(), "", 0},
-        {"16-bit", "IR Loader + 2 Band EQ", sixteen, "The pedal takes 24-bit or 32-bit samples only.", 15},
-        {"too few samples", "IR Loader + 2 Band EQ", shortFile, "holds 881 samples. This effect takes 882.", 15},
-        {"missing file", "IR Loader + 2 Band EQ", missing, "Cannot open file", 2},
-        {"effect without a row", "Overdrive", sixteen, "\"Overdrive\" takes no impulse response", 0},
+        {"cancelled", "IR Loader + 2 Band EQ", QString(), "", 0, true},
+        {"16-bit", "IR Loader + 2 Band EQ", sixteen, "The pedal takes 24-bit or 32-bit samples only.", 15, true},
+        {"too few samples", "IR Loader + 2 Band EQ", shortFile, "holds 881 samples. This effect takes 882.", 15, true},
+        {"missing file", "IR Loader + 2 Band EQ", missing, "Cannot open file", 2, true},
+        {"effect without a row", "Overdrive", sixteen, "The selected effect takes no impulse response", 0, false},
+        {"no effect", "", sixteen, "The selected effect takes no impulse response", 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +144,7 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
         EXPECT_EQ(app->main.IRProgramHex, loaded);
         EXPECT_EQ(app->main.IRProgramEffect, QStringLiteral("IR Loader + 2 Band EQ"));
         EXPECT_EQ(log().size() - before, c.linesLogged);
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::OpenFile).size(), c.fileAsked ? 1 : 0);
         EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Message).isEmpty());
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
         if (QByteArray(c.error).isEmpty()) {

@@ -225,9 +225,8 @@ TEST_F(UploadTest, ImpulseResponseCategorySendsOnlyAnImageMadeForTheSelectedEffe
         } else {
             EXPECT_TRUE(pedal.written().isEmpty());
             EXPECT_EQ(logSince(before), QStringList());
-            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Load an impulse response for \"%1\" first "
-                                                                  "(File, Load IR), then upload.")
-                                                       .arg(c.selected)});
+            EXPECT_EQ(dialogs.texts(), QStringList{"Load an impulse response for the selected effect first "
+                                                   "(File, Load IR), then upload."});
         }
         EXPECT_EQ(app->main.IRProgramHex, c.loaded);
     }
