@@ -1,5 +1,6 @@
 #include "editor/main.h"
 
+#include "editor/documents_folder.h"
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
 #include "protocol/hex_codec.h"
@@ -52,6 +53,9 @@ TformMain::TformMain(EditorApp &app)
 
     buildMenus();
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
+    connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
+    connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
+            [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
     connect(ui->lstCategory, &QListWidget::itemClicked, this,
@@ -74,6 +78,7 @@ void TformMain::buildMenus()
     MenuBar1 = new QMenuBar(this);
     MenuBar1->setNativeMenuBar(false);
     MenuBar1->setGeometry(0, 0, 399, 24);
+    MenuBar1->setFixedSize(399, 24);  // a style sheet must not resize it
 
     auto item = [this](QMenu *menu, const QString &text, void (TformMain::*handler)()) {
         QAction *action = menu->addAction(text);
@@ -143,6 +148,10 @@ void TformMain::FormCreate()
         reset_min_max_array();
         main.AppVersion = QStringLiteral(KALVEN_VERSION);
         menuAppVersion->setText(menuAppVersion->text() + QLatin1Char(' ') + main.AppVersion);
+        EnsureDocumentsFolder(documents::KalvenFolder);
+        EnsureDocumentsSubfolder(documents::KalvenFolder, documents::PedalFolder);
+        BuildLookMenu();
+        LoadStyleSetting();
     });
 }
 

@@ -58,6 +58,7 @@ public:
     QAction *menuNewAppVersion = nullptr;
 
     std::array<QListWidgetItem *, MainUnit::kCategoryCount> CategoryItems{};
+    std::array<QAction *, 7> LookMenuItems{};
 
     // Handlers, public so that the program's own wiring and tests reach the same code.
     void menuScanClick();
@@ -66,6 +67,8 @@ public:
     void btnUploadClick();
     void menuLoadIRClick();
     void LoadImpulseResponse();
+    void btnOpenEffectClick();
+    void btnStoreSettingsOnPedalClick();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();
@@ -76,6 +79,7 @@ public:
     void lstOtherClick();
     // Returns whether the key was one of the two arrows.
     bool move_up_or_down(int key);
+    void menuLookClickItem(const QAction *sender);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +96,13 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    void ParseEffectInfo(const QString &reply);
+    void LookUpPedalEffectName();
+    bool FindPedalEffectInCategory(int category, int *row);
+    void EnsureDocumentsFolder(const QString &name);
+    void EnsureDocumentsSubfolder(const QString &name, const QString &sub);
+    void BuildLookMenu();
+    void LoadStyleSetting();
 
     // Runs a handler inside the guard that shows its error instead of letting it escape.
     template <typename Handler>

@@ -20,6 +20,9 @@ struct MainUnit {
 
     QString SelectedEffectName;
     QString PedalEffectName;
+    quint32 PedalEffectNumber = 0;
+    quint32 PedalEffectVersion = 0;
+    quint32 PedalFirmwareVersion = 0;
     QString CurrentCategory;
     QString IRProgramHex;
     QString IRProgramEffect;  // the effect IRProgramHex was made for

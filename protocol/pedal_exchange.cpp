@@ -190,13 +190,24 @@ void PedalExchange::Session::purgeRx()
     exchange_->link_.UsbPurgeRx();
 }
 
+void PedalExchange::Session::log(const QString &text) const
+{
+    if (exchange_->hooks_.printLog)
+        exchange_->hooks_.printLog(text);
+}
+
+bool PedalExchange::Session::firmwareUpgradeMode() const
+{
+    const Hooks &hooks = exchange_->hooks_;
+    return hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
+}
+
 QString PedalExchange::Session::ReadReply()
 {
     if (!WaitForReply())
         return QString();
 
-    const Hooks &hooks = exchange_->hooks_;
-    const bool firmwareMode = hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
+    const bool firmwareMode = firmwareUpgradeMode();
     QString reply;
     quint64 total = 0;
     std::uint32_t n = 0;
@@ -215,7 +226,7 @@ QString PedalExchange::Session::ReadReply()
         }
     } while (n > 0);
 
-    hooks.printLog(QStringLiteral("num of bytes received: ") + QString::number(total));
+    log(QStringLiteral("num of bytes received: ") + QString::number(total));
     purgeRx();
     if (firmwareMode)
         reply.truncate(2);

@@ -122,6 +122,9 @@ public:
     void purgeTx();
     void purgeRx();
 
+    void log(const QString &text) const;
+    bool firmwareUpgradeMode() const;
+
 private:
     friend class PedalExchange;
     explicit Session(PedalExchange &exchange) : exchange_(&exchange) {}

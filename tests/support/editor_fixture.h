@@ -7,12 +7,16 @@
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,13 +36,29 @@ inline sim::DeviceInfo otherDevice()
 // scripted dialogs. start() builds it, so a test can set up the bus first.
 class EditorTest : public ::testing::Test {
 protected:
+    // Every test gets a documents folder of its own.
+    EditorTest()
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    }
+
     void start()
     {
         app = std::make_unique<EditorApp>(pedal, dialogs);
         app->formMain->show();
     }
 
-    void TearDown() override { app.reset(); }
+    void TearDown() override
+    {
+        app.reset();
+        qApp->setStyleSheet(QString());  // the style is the application's, not the editor's
+    }
+
+    QString documentsPath(const QString &relative = QString()) const
+    {
+        return QDir(home.path() + QStringLiteral("/Documents")).filePath(relative);
+    }
 
     TformMain &main() { return *app->formMain; }
     Ui::TformMain &ui() { return *app->formMain->ui; }
@@ -58,6 +78,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }
 
+    QTemporaryDir home;
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
     std::unique_ptr<EditorApp> app;
