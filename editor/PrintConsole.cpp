@@ -1,5 +1,6 @@
 #include "editor/PrintConsole.h"
 
+#include "protocol/text_lines.h"
 #include "ui_TformPrint.h"
 
 #include <QScrollBar>
@@ -55,19 +56,11 @@ QString TformPrint::memoText(const QString &line)
 
 void TformPrint::addLines(const QString &text)
 {
-    // A line end inside the text breaks the line, as in the memo itself.
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar::ParagraphSeparator)
-            continue;
-        lines_ << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    lines_ << (start == 0 ? text : text.mid(start));
+    // A line end inside the text breaks the line, as in the memo itself; one at
+    // its end leaves an empty line behind it.
+    lines_ << splitLines(text);
+    if (text.isEmpty() || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        lines_ << QString();
 }
 
 void TformPrint::PrintLog(const QString &text)

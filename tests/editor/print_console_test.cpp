@@ -56,6 +56,19 @@ TEST_F(PrintConsoleTest, ClearAndUp)
 
 }  // namespace
 
+TEST_F(PrintConsoleTest, LineEndsInsideATextBreakItAsInTheMemo)
+{
+    app->formPrint->ui->btnClear->click();
+    app->PrintLog(QStringLiteral("a\r\nb\rc\nd"));
+    app->PrintLog(QStringLiteral("answer\r\n"));
+    app->addToMemo(QString());
+    app->PrintLog(QStringLiteral("\n"));
+    const QStringList expected = {"a", "b", "c", "d", "answer", "", "", "", ""};
+    EXPECT_EQ(log(), expected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->formPrint->ui->Memo1->toPlainText().split(QLatin1Char('\n')), expected);
+}
+
 // A flood of lines, in the memo after the event loop ran, against the same lines
 // given one at a time: same text, same view.
 class PrintConsoleFloodTest : public EditorTest {
