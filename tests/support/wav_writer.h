@@ -91,7 +91,7 @@ inline QByteArray samples(const std::vector<std::int32_t> &values, int bits, int
     QByteArray out;
     for (std::int32_t value : values) {
         for (int c = 0; c < channels; ++c) {
-            const std::uint32_t v = std::uint32_t(value + c * 0x10101);
+            const std::uint32_t v = std::uint32_t(value) + std::uint32_t(c) * 0x10101u;
             for (int b = 0; b < bits / 8; ++b)
                 out += char(v >> (8 * b) & 0xFF);
         }
