@@ -3,6 +3,7 @@
 #include "editor/documents_folder.h"
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
+#include "editor/version_check.h"
 #include "protocol/hex_codec.h"
 #include "ui_TformMain.h"
 
@@ -50,9 +51,14 @@ TformMain::TformMain(EditorApp &app)
     connect(Timer1, &QTimer::timeout, this, &TformMain::Timer1Timer);
     TimerCheckWebVersion = new QTimer(this);
     TimerCheckWebVersion->setInterval(1000);
+    connect(TimerCheckWebVersion, &QTimer::timeout, this,
+            [this] { handle([this] { checkmostrecentversiononwebsite(); }); });
 
     buildMenus();
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
+    connect(ui->btnGetFXInfo, &QPushButton::clicked, this, [this] { handle([this] { btnGetFXInfoClick(); }); });
+    connect(ui->btnUploadFile, &QPushButton::clicked, this, [this] { handle([this] { btnUploadFileClick(); }); });
+    connect(ui->btnTest, &QPushButton::clicked, this, [this] { handle([this] { btnTestClick(); }); });
     connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
     connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
             [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
@@ -113,7 +119,7 @@ void TformMain::buildMenus()
     menuHelp = MenuBar1->addMenu(QStringLiteral("Help"));
     menuQuickStart = item(menuHelp, QStringLiteral("Quick Start"), nullptr);
     menuQuickStart->setVisible(false);
-    menuSupport = item(menuHelp, QStringLiteral("Support"), nullptr);
+    menuSupport = item(menuHelp, QStringLiteral("Support"), &TformMain::menuSupportClick);
     menuAppVersion = item(menuHelp, QStringLiteral("Version: "), nullptr);
     menuAppVersion->setEnabled(false);
     menuNewAppVersion = item(menuHelp, QStringLiteral("New version available:"), nullptr);
@@ -146,7 +152,8 @@ void TformMain::FormCreate()
     guarded(app_.dialogs, [&] {
         create_categories();
         reset_min_max_array();
-        main.AppVersion = QStringLiteral(KALVEN_VERSION);
+        prepareVersionRequest();
+        main.AppVersion = GetAppVersion();
         menuAppVersion->setText(menuAppVersion->text() + QLatin1Char(' ') + main.AppVersion);
         EnsureDocumentsFolder(documents::KalvenFolder);
         EnsureDocumentsSubfolder(documents::KalvenFolder, documents::PedalFolder);

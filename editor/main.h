@@ -2,6 +2,7 @@
 
 #include "editor/main_unit.h"
 
+#include <QNetworkRequest>
 #include <QWidget>
 
 #include <array>
@@ -13,6 +14,9 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QMenuBar;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSslCertificate;
 class QTimer;
 
 namespace Ui {
@@ -35,6 +39,8 @@ public:
 
     QTimer *Timer1 = nullptr;
     QTimer *TimerCheckWebVersion = nullptr;
+    QNetworkAccessManager *NetHTTPClient1 = nullptr;
+    QNetworkRequest NetHTTPRequest1;  // no URL when the installation names no usable host
 
     QMenuBar *MenuBar1 = nullptr;
     QMenu *menuFile = nullptr;
@@ -79,7 +85,20 @@ public:
     void lstOtherClick();
     // Returns whether the key was one of the two arrows.
     bool move_up_or_down(int key);
+    void btnGetFXInfoClick();
+    void checkmostrecentversiononwebsite();
+    void WebRequestCompleted(QNetworkReply *reply);
+
+    // Lets tests trust their own server; verification itself stays on.
+    void addVersionCheckCaCertificate(const QSslCertificate &certificate);
+    void btnUploadFileClick();
+    void btnTestClick();
+    void menuSupportClick();
     void menuLookClickItem(const QAction *sender);
+
+    // The one file-open dialog of the window: its filter stays as last set.
+    QString OpenDialog1Filter;
+    int OpenDialog1FilterIndex = 0;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +115,7 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    void prepareVersionRequest();
     void ParseEffectInfo(const QString &reply);
     void LookUpPedalEffectName();
     bool FindPedalEffectInCategory(int category, int *row);

@@ -29,6 +29,9 @@ struct MainUnit {
     QStringList ResourceLines;
 
     QString AppVersion;
+    QString WebVersion;  // body of the last version reply with status 200
+
+    QString InfoPageFolder;  // where the information pages are; empty: the executable's folder
 
     bool inImpulseResponseCategory() const
     {

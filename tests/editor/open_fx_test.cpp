@@ -12,8 +12,10 @@ protected:
         connectPedal();
     }
 
+    // The pedal answers with this instead of its own reply.
     void openFx(const QByteArray &reply)
     {
+        pedal.setSilent(true);
         pedal.queueReply(sim::Reply::whole(reply, 2));
         pedal.clearWritten();
         ui().btnOpenEffect->click();
@@ -36,12 +38,16 @@ TEST_F(OpenFxTest, ThePedalsEffectBecomesTheSelectedOne)
     dialogs.clear();
     const int before = log().size();
 
-    openFx("KALVEN Vireo\r\n43\r\n2\r\n17\r\n");
+    pedal.effect().setEffectNumber(43);
+    pedal.effect().setEffectVersion(2);
+    pedal.effect().setFirmwareVersion(17);
+    pedal.clearWritten();
+    ui().btnOpenEffect->click();
 
     EXPECT_EQ(pedal.written(), QByteArray("\x05\x00", 2));
     EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
     EXPECT_EQ(log().mid(before),
-              (QStringList{"num of bytes received: 25", "effect number DEC: 43", "effect number HEX: 0000002B",
+              (QStringList{"num of bytes received: 30", "effect number DEC: 43", "effect number HEX: 0000002B",
                            "effect version: 2", "firmware version: 17", "2B:IR Loader with Tone",
                            "effetto ottenuto dalla lista: IR Loader with Tone"}));
     EXPECT_EQ(ui().lblFirmwareVersion->text(), QStringLiteral("Firmware Version: 17"));

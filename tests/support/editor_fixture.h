@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A USB serial device on the bus that is not a pedal.
@@ -33,7 +35,8 @@ inline sim::DeviceInfo otherDevice()
 }
 
 // The real editor with its five windows, a simulated pedal on the bus and
-// scripted dialogs. start() builds it, so a test can set up the bus first.
+// scripted dialogs. start() builds it, so a test can set up the bus and the
+// installation settings first.
 class EditorTest : public ::testing::Test {
 protected:
     // Every test gets a documents folder of its own.
@@ -43,10 +46,24 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     }
 
-    void start()
+    void start(InstallationSettings settings = {})
     {
-        app = std::make_unique<EditorApp>(pedal, dialogs);
+        app = std::make_unique<EditorApp>(pedal, dialogs, std::move(settings));
         app->formMain->show();
+    }
+
+    // Runs the event loop until done() holds; false when it never did. The
+    // bound only keeps a broken test from hanging.
+    static bool waitUntil(const std::function<bool()> &done, int boundMs = 30000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.elapsed() > boundMs)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
     }
 
     void TearDown() override
@@ -76,6 +93,16 @@ protected:
         ASSERT_NE(item, nullptr);
         list->scrollToItem(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+
+    // Clicks a category, then an effect of it by name.
+    void selectEffect(int category, const QString &name)
+    {
+        clickRow(ui().lstCategory, category);
+        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        clickRow(ui().lstEffects, ui().lstEffects->row(found.first()));
+        dialogs.clear();
     }
 
     QTemporaryDir home;
