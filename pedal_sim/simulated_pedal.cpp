@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint8_t kEffectUpload = 0x00;
 constexpr int kUploadLengthBytes = 3;  // 24-bit, most significant byte first
-constexpr std::uint8_t kBootloaderSync = 0x7F;
 
 // Handles look like the pointers a real driver hands out.
 constexpr usb::Handle kFirstHandle = 0x00007F5A3C001200;
@@ -167,12 +166,14 @@ void SimulatedPedal::releaseReplies()
 void SimulatedPedal::setBootloaderMode(bool on)
 {
     bootloader_ = on;
+    if (on)
+        loader_.restart();
     incoming_.clear();
 }
 
 void SimulatedPedal::setSyncAnswer(std::optional<std::uint8_t> answer)
 {
-    syncAnswer_ = answer;
+    loader_.setSyncAnswer(answer);
 }
 
 void SimulatedPedal::setUploadReply(std::optional<Reply> reply)
@@ -185,8 +186,14 @@ void SimulatedPedal::hostWrote(const QByteArray &bytes)
 {
     for (const char c : bytes) {
         if (bootloader_) {
-            if (std::uint8_t(c) == kBootloaderSync && syncAnswer_)
-                answer(Reply::whole(QByteArray(1, char(*syncAnswer_))));
+            const QByteArray answered = loader_.feed(std::uint8_t(c));
+            if (loader_.droppedOffBus()) {
+                dropOffBus();
+                return;
+            }
+            if (!answered.isEmpty())
+                answer(Reply::whole(answered));
+            bootloader_ = !loader_.goAddress();
             continue;
         }
         incoming_.append(c);
