@@ -184,15 +184,14 @@ void SimulatedPedal::setUploadReply(std::optional<Reply> reply)
 
 void SimulatedPedal::hostWrote(const QByteArray &bytes)
 {
+    QByteArray bootloaderAnswers;  // one reply per write, as the line would carry it
     for (const char c : bytes) {
         if (bootloader_) {
-            const QByteArray answered = loader_.feed(std::uint8_t(c));
+            bootloaderAnswers += loader_.feed(std::uint8_t(c));
             if (loader_.droppedOffBus()) {
                 dropOffBus();
                 return;
             }
-            if (!answered.isEmpty())
-                answer(Reply::whole(answered));
             bootloader_ = !loader_.goAddress();
             continue;
         }
@@ -206,6 +205,8 @@ void SimulatedPedal::hostWrote(const QByteArray &bytes)
             incoming_.clear();  // not answered yet
         }
     }
+    if (!bootloaderAnswers.isEmpty())
+        answer(Reply::whole(bootloaderAnswers));
 }
 
 // The host polls or reads only after it finished writing: an upload shorter

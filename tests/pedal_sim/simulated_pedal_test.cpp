@@ -1,4 +1,5 @@
 #include "pedal_sim/simulated_pedal.h"
+#include "pedal_sim/pedal_host.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 using sim::Call;
 using sim::Reply;
 using sim::SimulatedPedal;
+using sim_test::Host;
 namespace status = usb::status;
 
 namespace {
@@ -37,36 +39,6 @@ QByteArray eepromText(const sim::EepromImage &image, int first, int last)
     }
     return text;
 }
-
-// The host's side of the calls, for one open handle.
-struct Host {
-    SimulatedPedal &pedal;
-    usb::Handle handle = 0;
-
-    std::uint32_t poll()
-    {
-        std::uint32_t queued = 99;
-        EXPECT_EQ(pedal.queueStatus(handle, queued), status::ok);
-        return queued;
-    }
-
-    QByteArray read(std::uint32_t count = 65536)
-    {
-        QByteArray bytes(int(count), '\0');
-        std::uint32_t received = 0;
-        EXPECT_EQ(pedal.read(handle, reinterpret_cast<std::uint8_t *>(bytes.data()), count, received),
-                  status::ok);
-        return bytes.left(int(received));
-    }
-
-    void send(const QByteArray &bytes)
-    {
-        std::uint32_t written = 0;
-        EXPECT_EQ(pedal.write(handle, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                              std::uint32_t(bytes.size()), written),
-                  status::ok);
-    }
-};
 
 class SimulatedPedalTest : public testing::Test {
 protected:
