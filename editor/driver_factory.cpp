@@ -9,6 +9,7 @@ std::unique_ptr<usb::Driver> createDriver(const InstallationSettings &settings)
         auto pedal = std::make_unique<sim::SimulatedPedal>();
         if (!settings.traceFile.isEmpty())
             pedal->setTraceFile(settings.traceFile);
+        pedal->setBootloaderMode(settings.simulatedBootloader);
         return pedal;
     }
     return std::make_unique<usb::LibFtdiDriver>();
