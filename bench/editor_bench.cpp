@@ -267,7 +267,7 @@ void benchSilentPedal()
     const std::uint64_t pollsBefore = driver.queuePolls;
     const double cpuStart = cpuMs();
     const auto wallStart = Clock::now();
-    const bool replied = app.exchange.WaitForReply();
+    const bool replied = app.exchange.begin()->WaitForReply();
     const double wall = msSince(wallStart);
     const double cpu = cpuMs() - cpuStart;
     std::printf("2. Silent pedal wait: CPU %.1f ms over %.1f ms wall = %.1f %% of one core"

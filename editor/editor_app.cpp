@@ -13,22 +13,22 @@
 EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, InstallationSettings installation)
     : dialogs(dialogService),
       settings(std::move(installation)),
-      link(driver, [this](const QString &text) { dialogs.message(text); }),
-      exchange(link, PedalExchange::Hooks{
-                         [this](const QString &text) { PrintLog(text); },
-                         [this] { return main.FirmwareUpgradeMode; },
-                         [this] { formMain->Timer1->start(); }})
+      exchange(driver, [this](const QString &text) { dialogs.message(text); },
+               PedalExchange::Hooks{[this](const QString &text) { PrintLog(text); },
+                                    [this] { return main.FirmwareUpgradeMode; },
+                                    [this] { formMain->Timer1->start(); }})
 {
     formMain = std::make_unique<TformMain>(*this);
     formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>();
     formPrint = std::make_unique<TformPrint>();
     formFXParameters = std::make_unique<TformFXParameters>(*this);
     formFXInfo = std::make_unique<tformFXInfo>();
+    QObject::connect(formFXParameters.get(), &TformFXParameters::closed, formMain.get(),
+                     &TformMain::parameterWindowClosed);
 }
 
 EditorApp::~EditorApp()
 {
-    // The parameter window reaches into the main window when it closes.
     formFXInfo.reset();
     formFXParameters.reset();
     formPrint.reset();

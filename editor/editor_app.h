@@ -3,9 +3,8 @@
 #include "editor/dialog_service.h"
 #include "editor/installation_settings.h"
 #include "editor/main_unit.h"
-#include "editor/pedal_exchange.h"
 #include "fx_parameters/fx_parameters_unit.h"
-#include "usb_link/D2XXUnit.h"
+#include "protocol/pedal_exchange.h"
 
 #include <memory>
 
@@ -39,10 +38,10 @@ public:
 
     DialogService &dialogs;
     const InstallationSettings settings;
-    D2XXUnit link;
+    // The only way to the pedal: every window talks to it through here.
+    PedalExchange exchange;
     MainUnit main;
     FXParametersUnit fx;
-    PedalExchange exchange;
 
     // In order of creation; the main window is made first, so its start-up
     // runs while the others do not exist yet.

@@ -2,7 +2,7 @@
 
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
-#include "editor/hex_codec.h"
+#include "protocol/hex_codec.h"
 #include "ui_TformMain.h"
 
 #include <QCloseEvent>
@@ -54,12 +54,8 @@ TformMain::TformMain(EditorApp &app)
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
-    connect(ui->lstCategory, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        for (int i = 0; i < MainUnit::kCategoryCount; ++i) {
-            if (CategoryItems[i] == item)
-                handle([this, i] { categoryClick(i); });
-        }
-    });
+    connect(ui->lstCategory, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { handle([this, item] { categoryItemClicked(item); }); });
     ui->lstEffects->installEventFilter(this);
 
     FormCreate();
@@ -121,17 +117,13 @@ void TformMain::buildMenus()
 
 void TformMain::FormCreate()
 {
-    D2XXUnit &link = app_.link;
     MainUnit &main = app_.main;
 
-    link.ShowUsbErrors = true;
+    app_.exchange.showUsbErrors();
     Timer1->start();
     listDevicesSilently();
 
-    link.UsbBaudRate = kBaudRate;
-    link.UsbWordLength = kWordLength8;
-    link.UsbStopBits = kOneStopBit;
-    link.UsbParity = kNoParity;
+    app_.exchange.setSerialSettings(kBaudRate, kWordLength8, kOneStopBit, kNoParity);
 
     main.FirmwareUpgradeMode = false;
     main.EffectOnPedal = false;
@@ -156,13 +148,14 @@ void TformMain::FormCreate()
 
 void TformMain::listDevicesSilently()
 {
-    D2XXUnit &link = app_.link;
-    link.GetFTDeviceCount();
+    PedalExchange &pedal = app_.exchange;
+    const D2XXUnit &link = pedal.link();
+    pedal.GetFTDeviceCount();
     for (std::uint32_t i = 0; i < link.UsbDeviceCount; ++i) {
-        link.GetFTDeviceSerialNo(i);
+        pedal.GetFTDeviceSerialNo(i);
         ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + eightBitText(link.FT_Device_String));
         app_.main.DeviceSerialNumber = eightBitText(link.FT_Device_String);
-        link.GetFTDeviceDescription(i);
+        pedal.GetFTDeviceDescription(i);
         ui->lblDeviceName->setText(pedalDisplayName(link.FT_Device_String));
     }
 }
@@ -175,6 +168,12 @@ void TformMain::reset_min_max_array()
 {
     app_.fx.MinValues.fill(0);
     app_.fx.MaxValues.fill(1023);
+}
+
+void TformMain::parameterWindowClosed()
+{
+    ui->btnRequest->setEnabled(false);
+    ui->btnAssign->setEnabled(false);
 }
 
 void TformMain::closeEvent(QCloseEvent *event)

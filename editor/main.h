@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/main_unit.h"
+
 #include <QWidget>
 
 #include <array>
@@ -26,6 +28,8 @@ public:
     ~TformMain() override;
 
     void reset_min_max_array();
+    // The parameter window closed: its controls are gone.
+    void parameterWindowClosed();
 
     std::unique_ptr<Ui::TformMain> ui;
 
@@ -53,7 +57,7 @@ public:
     QAction *menuAppVersion = nullptr;
     QAction *menuNewAppVersion = nullptr;
 
-    std::array<QListWidgetItem *, 7> CategoryItems{};
+    std::array<QListWidgetItem *, MainUnit::kCategoryCount> CategoryItems{};
 
     // Handlers, public so that the program's own wiring and tests reach the same code.
     void menuScanClick();
@@ -82,6 +86,7 @@ private:
     void listDevicesSilently();
     void ReadEepromInfo();
     void create_categories();
+    void categoryItemClicked(const QListWidgetItem *item);
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
@@ -91,6 +96,8 @@ private:
     void handle(Handler handler);
 
     EditorApp &app_;
+    // The category items' click handlers, attached in item order.
+    std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};
 };
 
 // What the device-name label shows for a listed description.

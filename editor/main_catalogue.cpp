@@ -19,6 +19,18 @@ void TformMain::create_categories()
         CategoryItems[i] = new QListWidgetItem(MainUnit::CategoryNames[i]);
         ui->lstCategory->addItem(CategoryItems[i]);
     }
+    categoryClickHandlers_ = {&TformMain::lstGainClick,     &TformMain::lstModulationClick,
+                              &TformMain::lstSynthesisClick, &TformMain::lstFilterClick,
+                              &TformMain::lstDynamicClick,   &TformMain::lstIRClick,
+                              &TformMain::lstOtherClick};
+}
+
+void TformMain::categoryItemClicked(const QListWidgetItem *item)
+{
+    for (int i = 0; i < MainUnit::kCategoryCount; ++i) {
+        if (CategoryItems[i] == item && categoryClickHandlers_[i])
+            (this->*categoryClickHandlers_[i])();
+    }
 }
 
 void TformMain::lstGainClick() { categoryClick(0); }
@@ -31,11 +43,8 @@ void TformMain::lstOtherClick() { categoryClick(6); }
 
 void TformMain::categoryClick(int index)
 {
-    static const char *const resources[MainUnit::kCategoryCount] = {
-        "gain", "modulation", "synthesis", "filter", "dynamic", "impulse_response", "other"};
-
     ui->lstEffects->clear();
-    app_.LoadResourceLines(QString::fromLatin1(resources[index]));
+    app_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[index]));
     FillEffectList();
     app_.main.CurrentCategory = MainUnit::CategoryNames[index];
 

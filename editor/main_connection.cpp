@@ -2,34 +2,25 @@
 #include "editor/main.h"
 
 #include "editor/editor_app.h"
-#include "editor/hex_codec.h"
 #include "fx_parameters/FXParameters.h"
+#include "protocol/hex_codec.h"
+#include "protocol/pedal_connection.h"
 #include "ui_TformMain.h"
 
 #include <QAction>
 
 namespace {
-
-constexpr std::uint8_t kBootloaderSync = 0x7F;
 const QString BootloaderAck = QStringLiteral("79");
-const QString EepromTextEndMark = QStringLiteral("$");
-
-constexpr std::uint32_t kEepromWords = 128;
-constexpr std::uint32_t kManufacturerStart = 81;
-constexpr std::uint32_t kManufacturerGiveUp = 126;
-constexpr std::uint32_t kDescriptionEnd = 103;
-constexpr std::uint32_t kSerialStart = 105;
-constexpr std::uint32_t kSerialEnd = 112;
-
-}  // namespace
+}
 
 void TformMain::menuScanClick()
 {
-    D2XXUnit &link = app_.link;
+    PedalExchange &pedal = app_.exchange;
+    const D2XXUnit &link = pedal.link();
     ui->lblSerialNumber->setText(QStringLiteral("Serial Number: "));
     ui->lblDeviceName->setText(QStringLiteral("Device Name"));
 
-    link.GetFTDeviceCount();
+    pedal.GetFTDeviceCount();
     app_.PrintLog(QStringLiteral("FT device count: ") + QString::number(link.UsbDeviceCount));
     if (link.UsbDeviceCount == 0) {
         app_.dialogs.message(QStringLiteral("No device found"));
@@ -38,13 +29,13 @@ void TformMain::menuScanClick()
     }
 
     for (std::uint32_t i = 0; i < link.UsbDeviceCount; ++i) {
-        link.GetFTDeviceSerialNo(i);
+        pedal.GetFTDeviceSerialNo(i);
         const QString serial = eightBitText(link.FT_Device_String);
         app_.PrintLog(QStringLiteral("FT_Device_String: ") + serial);
         ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + serial);
         app_.main.DeviceSerialNumber = serial;
 
-        link.GetFTDeviceDescription(i);
+        pedal.GetFTDeviceDescription(i);
         const QString name = pedalDisplayName(link.FT_Device_String);
         ui->lblDeviceName->setText(name);
         app_.dialogs.message(name + QStringLiteral(" found, click Connect"));
@@ -53,14 +44,14 @@ void TformMain::menuScanClick()
 
 void TformMain::menuConnectClick()
 {
-    D2XXUnit &link = app_.link;
+    PedalExchange &pedal = app_.exchange;
+    const D2XXUnit &link = pedal.link();
     app_.PrintLog(QStringLiteral("serial number: ") + app_.main.DeviceSerialNumber);
-    if (link.Open_USB_Device_By_Serial_Number(app_.main.DeviceSerialNumber) != usb::status::ok)
+    if (pedal.Open_USB_Device_By_Serial_Number(app_.main.DeviceSerialNumber) != usb::status::ok)
         return;
 
     ui->lblDeviceName->setText(ui->lblDeviceName->text() + QStringLiteral(" connected"));
-    link.UsbSetBaudRate();
-    link.UsbSetDataCharacteristics();
+    pedal.applySerialSettings();
     app_.PrintLog(QStringLiteral("FT_HANDLE: 0x") +
                   QStringLiteral("%1").arg(static_cast<qulonglong>(link.UsbHandle), 16, 16, QLatin1Char('0')).toUpper());
     app_.addToMemo(QStringLiteral("baud rate = ") + QString::number(link.UsbBaudRate));
@@ -73,11 +64,8 @@ void TformMain::menuConnectClick()
     menuDisconnect->setEnabled(true);
 
     if (app_.main.FirmwareUpgradeMode) {
-        ExchangeScope exchange(app_.exchange);
-        if (exchange.acquired()) {
-            link.UsbOutBuffer[0] = kBootloaderSync;
-            link.UsbWrite(1);
-            const QString reply = app_.exchange.ReadReply();
+        if (auto session = pedal.begin()) {
+            const QString reply = protocol::GreetBootloader(*session);
             app_.addToMemo(QStringLiteral("received Byte: ") + reply);
             if (reply == BootloaderAck) {
                 app_.dialogs.message(QStringLiteral("Connection to bootloader succeeded"));
@@ -93,7 +81,7 @@ void TformMain::menuConnectClick()
 
 void TformMain::menuDisconnectClick()
 {
-    if (app_.link.UsbClose() != usb::status::ok)
+    if (app_.exchange.UsbClose() != usb::status::ok)
         return;
 
     QString name = ui->lblDeviceName->text();
@@ -115,41 +103,6 @@ void TformMain::menuDisconnectClick()
 
 void TformMain::ReadEepromInfo()
 {
-    D2XXUnit &link = app_.link;
-    // A word's two characters: its high byte, then its low byte.
-    auto wordText = [&link](std::uint32_t offset) {
-        link.UsbReadEepromWord(offset);
-        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(link.UsbEepromWord >> 8),
-                                       static_cast<std::uint8_t>(link.UsbEepromWord & 0xFF)};
-        return eightBitText(HexToText(hex::fromBytes(bytes, 2)));
-    };
-
-    for (std::uint32_t offset = 0; offset < kEepromWords; ++offset)
-        app_.PrintLog(QString::number(offset) + QStringLiteral(": ") + wordText(offset));
-
-    QString EepromManufacturer;
-    std::uint32_t offset = kManufacturerStart;
-    for (;; ++offset) {
-        const QString text = wordText(offset);
-        EepromManufacturer += text;
-        if (offset == kManufacturerGiveUp)
-            return;
-        if (text.contains(EepromTextEndMark))
-            break;
-    }
-    EepromManufacturer.remove(EepromTextEndMark);
-    app_.PrintLog(QStringLiteral("Manufacturer Name: ") + EepromManufacturer);
-
-    const std::uint32_t descriptionStart = offset + 1;
-    app_.PrintLog(QStringLiteral("Start address in EEPROM of description: ") +
-                  QString::number(descriptionStart));
-    QString EepromDescription;
-    for (std::uint32_t word = descriptionStart; word <= kDescriptionEnd; ++word)
-        EepromDescription += wordText(word);
-    app_.PrintLog(QStringLiteral("Device Name: ") + EepromDescription);
-
-    QString EepromSerialNumber;
-    for (std::uint32_t word = kSerialStart; word <= kSerialEnd; ++word)
-        EepromSerialNumber += wordText(word);
-    app_.PrintLog(QStringLiteral("Device Serial Number: ") + EepromSerialNumber);
+    for (const QString &line : protocol::ReadEepromInfo(app_.exchange))
+        app_.PrintLog(line);
 }

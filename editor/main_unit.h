@@ -17,7 +17,6 @@ struct MainUnit {
     QString DeviceSerialNumber;
     bool FirmwareUpgradeMode = false;
     bool EffectOnPedal = false;
-    bool LiveRequest = false;
 
     QString SelectedEffectName;
     QString PedalEffectName;

@@ -3,9 +3,9 @@
 
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
-#include "editor/hex_codec.h"
 #include "editor/resource_lines.h"
 #include "fx_parameters/FXParameters.h"
+#include "protocol/effect_upload.h"
 #include "ui_TformMain.h"
 
 #include <QTimer>
@@ -24,8 +24,11 @@ void TformMain::effetto_cliccato()
 {
     MainUnit &main = app_.main;
     const int row = selectedRow(ui->lstEffects);
+    // A click that deselects the row selects no effect.
+    if (row < 0)
+        return;
     app_.PrintLog(QStringLiteral("efx index :") + QString::number(row));
-    main.SelectedEffectName = row >= 0 ? ui->lstEffects->item(row)->text() : QString();
+    main.SelectedEffectName = ui->lstEffects->item(row)->text();
     app_.PrintLog(QStringLiteral("selected effect name: ") + main.SelectedEffectName);
     if (!main.SelectedEffectName.isEmpty())
         ui->btnGetFXInfo->setEnabled(true);
@@ -53,54 +56,49 @@ void TformMain::effetto_cliccato()
 void TformMain::btnUploadClick()
 {
     // The pedal takes one exchange at a time; a click during another is ignored.
-    ExchangeScope exchange(app_.exchange);
-    if (!exchange.acquired())
+    auto session = app_.exchange.begin();
+    if (!session)
         return;
     if (app_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)
         return;
 
-    D2XXUnit &link = app_.link;
     MainUnit &main = app_.main;
-    link.ShowUsbErrors = true;
+    app_.exchange.showUsbErrors();
     Timer1->stop();
 
-    QString image;
+    QString key;
+    QString imageHex;
     if (main.inImpulseResponseCategory()) {
-        image = main.IRProgramHex;
-        app_.PrintLog(QStringLiteral("file content size: ") + QString::number(image.size() / 2));
+        imageHex = main.IRProgramHex;
+        app_.PrintLog(QStringLiteral("file content size: ") + QString::number(imageHex.size() / 2));
     } else {
-        const QString key = EffectResourceName(main.SelectedEffectName);
+        key = EffectResourceName(main.SelectedEffectName);
         app_.PrintLog(QStringLiteral("resource name: ") + key);
         app_.LoadResourceLines(key);
-        image = lineAt(main.ResourceLines, 0);
+        imageHex = lineAt(main.ResourceLines, 0);
     }
 
-    const qsizetype n = image.size() / 2;
-    if (n > D2XXUnit::kBufferSize)
-        throw EditorError(QStringLiteral("The effect program does not fit the transmit buffer (%1 bytes)").arg(n));
-    app_.PrintLog(QStringLiteral("size: ") + QString::number(n));
-    const int converted = hex::toBytes(image, link.UsbOutBuffer.data(), static_cast<int>(n));
-    app_.PrintLog(QStringLiteral("num of bytes: ") + QString::number(converted));
-    link.UsbWrite(static_cast<std::int32_t>(n));
+    const protocol::EffectImage image = protocol::EffectImage::fromHex(imageHex);
+    if (image.pairs > D2XXUnit::kBufferSize)
+        throw EditorError(QStringLiteral("The effect program does not fit the transmit buffer (%1 bytes)").arg(image.pairs));
+    app_.PrintLog(QStringLiteral("size: ") + QString::number(image.pairs));
+    app_.PrintLog(QStringLiteral("num of bytes: ") + QString::number(image.bytes.size()));
+    if (!image.whole()) {
+        throw EditorError(QStringLiteral("The effect program %1 is damaged: byte %2 of %3 is not hexadecimal. "
+                                         "Nothing was sent to the pedal.")
+                              .arg(key.isEmpty() ? main.SelectedEffectName : key)
+                              .arg(image.bytes.size() + 1)
+                              .arg(image.pairs));
+    }
+    session->write(image.bytes);
     app_.PrintLog(QStringLiteral("write to device"));
     ui->lblStatus->setText(QStringLiteral("Uploading..."));
     Timer1->start();
 
-    if (!app_.exchange.WaitForReply())
-        return;
-
-    std::uint32_t received = 0;
-    do {
-        PedalExchange::processPendingEvents();
-        received = link.UsbRead(kStatusBytes);
-        if (received >= 1) {
-            // The first 17 buffer bytes, whatever this read brought: older bytes show behind short replies.
-            const QString text =
-                eightBitText(HexToText(hex::fromBytes(link.UsbInBuffer.data(), kStatusBytes)));
-            app_.PrintLog(QStringLiteral("received: ") + text);
-            ui->lblStatus->setText(text);
-        }
-    } while (received > 0);
-
-    reset_min_max_array();
+    const bool answered = protocol::ReadUploadReply(*session, [this](const QString &text) {
+        app_.PrintLog(QStringLiteral("received: ") + text);
+        ui->lblStatus->setText(text);
+    });
+    if (answered)
+        reset_min_max_array();
 }

@@ -1,6 +1,6 @@
 #include "editor/resource_lines.h"
 
-#include "editor/handler_guard.h"
+#include "protocol/editor_error.h"
 
 #include <QFile>
 

@@ -1,9 +1,7 @@
 #include "fx_parameters/FXParameters.h"
 
 #include "editor/editor_app.h"
-#include "editor/main.h"
 #include "ui_TformFXParameters.h"
-#include "ui_TformMain.h"
 
 #include <QCloseEvent>
 
@@ -39,6 +37,5 @@ void TformFXParameters::closeEvent(QCloseEvent *event)
 
 void TformFXParameters::OnClose()
 {
-    app_.formMain->ui->btnRequest->setEnabled(false);
-    app_.formMain->ui->btnAssign->setEnabled(false);
+    emit closed();
 }

@@ -24,6 +24,10 @@ public:
 
     std::unique_ptr<Ui::TformFXParameters> ui;
 
+signals:
+    // The window has closed and its controls are gone.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

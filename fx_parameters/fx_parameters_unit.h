@@ -7,9 +7,6 @@
 struct FXParametersUnit {
     static constexpr int kMaxControls = 24;
 
-    std::uint32_t PotCount = 0;
-    std::uint32_t SwitchCount = 0;
-    std::uint32_t MultiCount = 0;
     std::uint32_t ControlCount = 0;
 
     std::array<std::uint32_t, kMaxControls> MinValues{};

@@ -1,6 +1,6 @@
 #include "support/editor_fixture.h"
 
-#include "editor/hex_codec.h"
+#include "protocol/hex_codec.h"
 
 #include <QRegularExpression>
 #include <QTimer>

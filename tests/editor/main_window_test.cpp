@@ -166,11 +166,11 @@ TEST_F(MainWindowTest, FailedListingShowsTheLinksBoxAndStartUpGoesOn)
 TEST_F(MainWindowTest, StartUpStoresTheSerialSettingsAndResetsTheLimits)
 {
     start();
-    EXPECT_EQ(app->link.UsbBaudRate, 115200u);
-    EXPECT_EQ(app->link.UsbWordLength, 8);
-    EXPECT_EQ(app->link.UsbStopBits, 0);
-    EXPECT_EQ(app->link.UsbParity, 0);
-    EXPECT_TRUE(app->link.ShowUsbErrors);
+    EXPECT_EQ(app->exchange.link().UsbBaudRate, 115200u);
+    EXPECT_EQ(app->exchange.link().UsbWordLength, 8);
+    EXPECT_EQ(app->exchange.link().UsbStopBits, 0);
+    EXPECT_EQ(app->exchange.link().UsbParity, 0);
+    EXPECT_TRUE(app->exchange.link().ShowUsbErrors);
     EXPECT_TRUE(main().Timer1->isActive());
     EXPECT_EQ(main().Timer1->interval(), 100);
 
@@ -192,7 +192,9 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsAWait)
     connectPedal();
     pedal.setSilent(true);
     QTimer::singleShot(20, &main(), [this] { main().close(); });
-    EXPECT_FALSE(app->exchange.WaitForReply());
+    auto session = app->exchange.begin();
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->WaitForReply());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "support/editor_fixture.h"
 
-#include "editor/hex_codec.h"
+#include "protocol/hex_codec.h"
 #include "editor/resource_lines.h"
 
 #include <QTimer>
@@ -45,6 +45,23 @@ TEST_F(UploadTest, EffectClickSelectsItAndOpensTheParameterWindowBesideTheMainWi
     EXPECT_EQ(window.frameGeometry().y(), main().frameGeometry().y());
     EXPECT_EQ(window.height(), (static_cast<int>(app->fx.ControlCount) + 2) * 25 + 10);
     EXPECT_FALSE(main().menuLoadIR->isEnabled());
+}
+
+TEST_F(UploadTest, AClickThatDeselectsTheRowChangesNothing)
+{
+    app->main.PedalEffectName = QStringLiteral("Fuzz");
+    selectEffect(0, QStringLiteral("Fuzz"));
+    ASSERT_TRUE(ui().btnRequest->isEnabled());
+    const int before = log().size();
+
+    QListWidget *list = ui().lstEffects;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->currentItem()).center());
+    ASSERT_EQ(selectedRow(list), -1);
+    EXPECT_EQ(app->main.SelectedEffectName, QStringLiteral("Fuzz"));
+    EXPECT_TRUE(app->main.EffectOnPedal);
+    EXPECT_TRUE(ui().btnRequest->isEnabled());
+    EXPECT_EQ(log().size(), before);
 }
 
 TEST_F(UploadTest, ClickOnAnEffectOtherThanThePedalsDisablesThePedalButtons)
@@ -201,6 +218,24 @@ TEST_F(UploadTest, ImpulseResponseCategorySendsTheSplicedImageWhicheverEffectIsS
     ui().btnUpload->click();
     EXPECT_EQ(pedal.written(), spliced);
     EXPECT_TRUE(log().contains(QStringLiteral("file content size: %1").arg(spliced.size())));
+}
+
+TEST_F(UploadTest, AnImageWhoseHexStopsPartWayIsRefusedAndNothingIsSent)
+{
+    connectPedal();
+    // An earlier upload leaves its bytes in the transmit buffer.
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    ui().btnUpload->click();
+    pedal.clearWritten();
+
+    selectEffect(5, QStringLiteral("Distortion + IR"));
+    app->main.IRProgramHex = QStringLiteral("0102ZZZZZZZZ");
+    ui().btnUpload->click();
+    EXPECT_TRUE(pedal.written().isEmpty());
+    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("byte 3 of 6"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Nothing was sent"))) << errors[0].toStdString();
 }
 
 TEST_F(UploadTest, WithNoDeviceOpenTheWriteAndTheWaitFail)

@@ -229,7 +229,7 @@ TEST(ResourcePerEffect, EveryEffectHasItsResourcesAndPage)
     }
     EXPECT_EQ(pages.entryList({"*-info.html"}, QDir::Files).size(), 58);
 
-    // Nothing carried beyond the resources the Parts name.
+    // Nothing carried beyond the resources the editor reads.
     const QStringList listed = QDir(":/res").entryList(QDir::Files);
     const QSet<QString> carried(listed.begin(), listed.end());
     EXPECT_EQ(carried, expected);

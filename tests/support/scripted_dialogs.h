@@ -2,10 +2,13 @@
 
 #include "editor/dialog_service.h"
 
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Records every box the editor shows and answers as the test says.
@@ -60,9 +63,23 @@ public:
     std::deque<Answer> answers;  // confirmations; Yes when none is left
     std::deque<QString> files;   // file choices; cancelled when none is left
 
+    // Like a real modal box: a box runs an event loop of its own for as many
+    // milliseconds as shownForMs gives for its text, so timers and waits go on
+    // underneath it; whileShown runs as it opens.
+    std::function<int(const QString &text)> shownForMs;
+    std::function<void(const QString &text)> whileShown;
+
 private:
     void record(Kind kind, const QString &text)
     {
         boxes.push_back({kind, text});
+        const int ms = shownForMs ? shownForMs(text) : 0;
+        if (ms <= 0)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        if (whileShown)
+            whileShown(text);
+        loop.exec();
     }
 };

@@ -1,4 +1,4 @@
-#include "editor/hex_codec.h"
+#include "protocol/hex_codec.h"
 
 namespace {
 

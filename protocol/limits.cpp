@@ -1,0 +1,47 @@
+#include "protocol/limits.h"
+
+#include "protocol/hex_codec.h"
+
+#include <algorithm>
+
+namespace protocol {
+
+QString limitValueText(std::uint32_t value)
+{
+    return QStringLiteral("%1").arg(static_cast<quint32>(value << 13), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QByteArray MinMaxMessage(const QString &kind, int pot, std::uint32_t value)
+{
+    const QString text = QStringLiteral("06") + kind
+                         + QStringLiteral("%1").arg(pot & 0xFF, 2, 16, QLatin1Char('0')).toUpper()
+                         + limitValueText(value);
+    return HexToText(text);
+}
+
+std::uint32_t acceptedPercent(std::uint32_t position)
+{
+    return position * 100 / 1024 + 1;
+}
+
+std::uint32_t minimumFromByte(std::uint8_t b)
+{
+    return (std::uint32_t(b) + 1) * 8;
+}
+
+std::uint32_t maximumFromByte(std::uint8_t b)
+{
+    return b == 0 ? 1023 : (std::uint32_t(b) + 1) * 8;
+}
+
+std::uint32_t readBackMinimumPercent(std::uint32_t minimum)
+{
+    return std::min<std::uint32_t>(minimum * 100 / 1023 + 1, 100);
+}
+
+std::uint32_t readBackMaximumPercent(std::uint32_t maximum)
+{
+    return maximum * 100 / 1023;
+}
+
+}  // namespace protocol

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// The pots' minimum and maximum limits: the set-minimum/maximum message and
+// the percentages the MIN and MAX captions show.
+namespace protocol {
+
+const QString MinKind = QStringLiteral("00");
+const QString MaxKind = QStringLiteral("01");
+const QString ClearKind = QStringLiteral("02");  // never sent
+
+// value x 8192 as eight upper-case hex digits ("valstr").
+QString limitValueText(std::uint32_t value);
+// 06, kind, pot index, value x 8192: seven bytes.
+QByteArray MinMaxMessage(const QString &kind, int pot, std::uint32_t value);
+
+// A limit taken from the track bar: 0 gives 1, 512 gives 51, 1023 gives 100.
+std::uint32_t acceptedPercent(std::uint32_t position);
+// Limits read back from the pedal: the byte b stands for (b + 1) x 8, and a
+// maximum byte 0 for 1023. The two read-back percentages differ on purpose:
+// the minimum's is capped at 100 and adds one, the maximum's neither.
+std::uint32_t minimumFromByte(std::uint8_t b);
+std::uint32_t maximumFromByte(std::uint8_t b);
+std::uint32_t readBackMinimumPercent(std::uint32_t minimum);
+std::uint32_t readBackMaximumPercent(std::uint32_t maximum);
+
+}  // namespace protocol

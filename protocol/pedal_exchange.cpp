@@ -1,0 +1,234 @@
+#include "protocol/pedal_exchange.h"
+
+#include "protocol/hex_codec.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr int kPauseAfterReadMs = 100;
+constexpr int kPollIntervalMs = 1;
+}  // namespace
+
+PedalExchange::PedalExchange(usb::Driver &driver, D2XXUnit::MessageBox showMessage, Hooks hooks)
+    : link_(driver, std::move(showMessage)), hooks_(std::move(hooks))
+{
+}
+
+void PedalExchange::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void PedalExchange::pause(int milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+std::optional<PedalExchange::Session> PedalExchange::begin()
+{
+    if (busy_)
+        return std::nullopt;
+    busy_ = true;
+    return Session(*this);
+}
+
+void PedalExchange::release()
+{
+    busy_ = false;
+    sendHeld();
+}
+
+void PedalExchange::sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst)
+{
+    held_[key] = Held{message, purgeTxFirst};
+    if (!busy_)
+        sendHeld();
+}
+
+// In key order; each taken out before it is written, so that a send made
+// while a write's failure box is up is held, and then sent too.
+void PedalExchange::sendHeld()
+{
+    while (!busy_ && !held_.empty()) {
+        const Held next = held_.begin()->second;
+        held_.erase(held_.begin());
+        writeShort(next);
+    }
+}
+
+void PedalExchange::writeShort(const Held &held)
+{
+    // Short sends are a message of their own: nothing else may start inside
+    // the failure box of their write.
+    busy_ = true;
+    const auto size = std::min<qsizetype>(held.message.size(), D2XXUnit::kBufferSize);
+    std::memcpy(link_.UsbOutBuffer.data(), held.message.constData(), static_cast<std::size_t>(size));
+    if (held.purgeTxFirst)
+        link_.UsbPurgeTx();
+    link_.UsbWrite(static_cast<std::int32_t>(size));
+    busy_ = false;
+}
+
+void PedalExchange::setSerialSettings(std::uint32_t baudRate, std::uint8_t wordLength, std::uint8_t stopBits,
+                                      std::uint8_t parity)
+{
+    link_.UsbBaudRate = baudRate;
+    link_.UsbWordLength = wordLength;
+    link_.UsbStopBits = stopBits;
+    link_.UsbParity = parity;
+}
+
+void PedalExchange::applySerialSettings()
+{
+    link_.UsbSetBaudRate();
+    link_.UsbSetDataCharacteristics();
+}
+
+std::uint16_t PedalExchange::readEepromWord(std::uint32_t wordOffset)
+{
+    link_.UsbReadEepromWord(wordOffset);
+    return link_.UsbEepromWord;
+}
+
+PedalExchange::Poll PedalExchange::pollQueue()
+{
+    if (aborted_)
+        return Poll::GaveUp;
+    if (link_.UsbQueueStatus() != usb::status::ok) {
+        if (hooks_.queryFailed)
+            hooks_.queryFailed();
+        return Poll::GaveUp;
+    }
+    return link_.UsbRxQueueBytes > 0 ? Poll::Ready : Poll::Waiting;
+}
+
+// --- Session -----------------------------------------------------------------
+
+PedalExchange::Session::Session(Session &&other) noexcept : exchange_(other.exchange_)
+{
+    other.exchange_ = nullptr;
+}
+
+PedalExchange::Session::~Session()
+{
+    if (exchange_)
+        exchange_->release();
+}
+
+void PedalExchange::Session::write(const QByteArray &message, Purge purge)
+{
+    D2XXUnit &link = exchange_->link_;
+    const auto size = std::min<qsizetype>(message.size(), D2XXUnit::kBufferSize);
+    std::memcpy(link.UsbOutBuffer.data(), message.constData(), static_cast<std::size_t>(size));
+    if (purge == Purge::TxFirst)
+        link.UsbPurgeTx();
+    link.UsbWrite(static_cast<std::int32_t>(size));
+}
+
+int PedalExchange::Session::writeHex(QStringView hexText, int count)
+{
+    D2XXUnit &link = exchange_->link_;
+    count = std::clamp(count, 0, D2XXUnit::kBufferSize);
+    const int converted = hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
+    link.UsbWrite(count);
+    return converted;
+}
+
+bool PedalExchange::Session::WaitForReply()
+{
+    PedalExchange &exchange = *exchange_;
+    processPendingEvents();
+    Poll poll = exchange.pollQueue();
+    if (poll != Poll::Waiting)
+        return poll == Poll::Ready;
+
+    // Sleep in the event loop between polls rather than spin: the window
+    // stays live and a silent pedal costs only the event loop's wake-ups.
+    // The timer stands still while a poll runs (its failure box has an event
+    // loop of its own) and stops for good once the wait has decided.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(kPollIntervalMs);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timer.stop();
+        poll = exchange.pollQueue();
+        if (poll == Poll::Waiting)
+            timer.start();
+        else
+            loop.quit();
+    });
+    timer.start();
+    loop.exec();
+    // Stopped from outside: the application is closing.
+    return poll == Poll::Ready;
+}
+
+std::uint32_t PedalExchange::Session::read(std::int32_t requestedCount)
+{
+    return exchange_->link_.UsbRead(requestedCount);
+}
+
+const std::array<std::uint8_t, D2XXUnit::kBufferSize> &PedalExchange::Session::inBuffer() const
+{
+    return exchange_->link_.UsbInBuffer;
+}
+
+void PedalExchange::Session::purgeTx()
+{
+    exchange_->link_.UsbPurgeTx();
+}
+
+void PedalExchange::Session::purgeRx()
+{
+    exchange_->link_.UsbPurgeRx();
+}
+
+void PedalExchange::Session::log(const QString &text) const
+{
+    if (exchange_->hooks_.printLog)
+        exchange_->hooks_.printLog(text);
+}
+
+bool PedalExchange::Session::firmwareUpgradeMode() const
+{
+    const Hooks &hooks = exchange_->hooks_;
+    return hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
+}
+
+QString PedalExchange::Session::ReadReply()
+{
+    if (!WaitForReply())
+        return QString();
+
+    const bool firmwareMode = firmwareUpgradeMode();
+    QString reply;
+    quint64 total = 0;
+    std::uint32_t n = 0;
+    do {
+        processPendingEvents();
+        n = read();
+        if (!firmwareMode)
+            pause(kPauseAfterReadMs);
+        if (n >= 1) {
+            if (firmwareMode)
+                reply += hex::fromBytes(inBuffer().data(), static_cast<int>(n));
+            else
+                reply += QString::fromUtf8(reinterpret_cast<const char *>(inBuffer().data()),
+                                           static_cast<qsizetype>(n));
+            total += n;
+        }
+    } while (n > 0);
+
+    log(QStringLiteral("num of bytes received: ") + QString::number(total));
+    purgeRx();
+    if (firmwareMode)
+        reply.truncate(2);
+    return reply;
+}

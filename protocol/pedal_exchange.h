@@ -1,0 +1,133 @@
+#pragma once
+
+#include "usb_link/D2XXUnit.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+// The one way to the pedal. The shared buffers and the driver's queues hold
+// one message and one reply, so bytes go out only through a Session, and only
+// one Session exists at a time: a handler takes it with begin(), talks, and
+// lets it go at the end of its scope. Short sends from the parameter window
+// that meet a running exchange are held and go out when it ends.
+class PedalExchange {
+public:
+    struct Hooks {
+        std::function<void(const QString &)> printLog;
+        std::function<bool()> firmwareUpgradeMode;
+        std::function<void()> queryFailed;  // the main window's idle timer goes on
+    };
+
+    // Which held send a newer one replaces: one per control and kind.
+    struct ShortKey {
+        enum Kind { Value, Minimum, Maximum };
+        int control;
+        Kind kind;
+        bool operator<(const ShortKey &other) const
+        {
+            return std::pair(control, kind) < std::pair(other.control, other.kind);
+        }
+    };
+
+    class Session;
+
+    PedalExchange(usb::Driver &driver, D2XXUnit::MessageBox showMessage, Hooks hooks);
+    PedalExchange(const PedalExchange &) = delete;
+    PedalExchange &operator=(const PedalExchange &) = delete;
+
+    // The pedal for one exchange; empty while another exchange runs.
+    std::optional<Session> begin();
+    bool busy() const { return busy_; }
+
+    // Written now, or, while an exchange runs, held until it ends: the latest
+    // message of each key, in key order. Nothing is read back.
+    void sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst);
+
+    // Ends every wait, now and later: the editor is closing.
+    void abort() { aborted_ = true; }
+
+    // The device itself: listing, opening, closing and its EEPROM. None of
+    // these sends the pedal a byte.
+    const D2XXUnit &link() const { return link_; }
+    void showUsbErrors() { link_.ShowUsbErrors = true; }
+    void setSerialSettings(std::uint32_t baudRate, std::uint8_t wordLength, std::uint8_t stopBits,
+                           std::uint8_t parity);
+    usb::Status GetFTDeviceCount() { return link_.GetFTDeviceCount(); }
+    usb::Status GetFTDeviceSerialNo(std::uint32_t index) { return link_.GetFTDeviceSerialNo(index); }
+    usb::Status GetFTDeviceDescription(std::uint32_t index) { return link_.GetFTDeviceDescription(index); }
+    usb::Status Open_USB_Device_By_Serial_Number(const QString &serialNumber)
+    {
+        return link_.Open_USB_Device_By_Serial_Number(serialNumber);
+    }
+    void applySerialSettings();
+    usb::Status UsbClose() { return link_.UsbClose(); }
+    // The word read, whatever the read's status: a failed read leaves the last one.
+    std::uint16_t readEepromWord(std::uint32_t wordOffset);
+
+    // Runs the pending events once.
+    static void processPendingEvents();
+    // Blocks the thread; no events run meanwhile.
+    static void pause(int milliseconds);
+
+private:
+    struct Held {
+        QByteArray message;
+        bool purgeTxFirst;
+    };
+
+    enum class Poll { Waiting, Ready, GaveUp };
+    Poll pollQueue();
+    void writeShort(const Held &held);
+    void sendHeld();
+    void release();
+
+    D2XXUnit link_;
+    Hooks hooks_;
+    bool busy_ = false;
+    bool aborted_ = false;
+    std::map<ShortKey, Held> held_;
+};
+
+class PedalExchange::Session {
+public:
+    Session(Session &&other) noexcept;
+    Session &operator=(Session &&) = delete;
+    Session(const Session &) = delete;
+    ~Session();
+
+    // Places the message at the start of the transmit buffer and writes it in
+    // one write, after purging the transmit queue when asked to.
+    enum class Purge { None, TxFirst };
+    void write(const QByteArray &message, Purge purge = Purge::None);
+    // Converts hex pairs into the transmit buffer and writes `count` bytes,
+    // whatever the conversion stopped at; returns the pairs converted.
+    int writeHex(QStringView hexText, int count);
+
+    // Waits, with the window live, until bytes are queued (true) or the queue
+    // query fails or the editor is closing (false). No time limit.
+    bool WaitForReply();
+    // Everything queued, at the start of the receive buffer; the count read.
+    std::uint32_t read(std::int32_t requestedCount = D2XXUnit::kBufferSize);
+    const std::array<std::uint8_t, D2XXUnit::kBufferSize> &inBuffer() const;
+    // Waits, reads until the line is quiet and returns the reply: text, or in
+    // firmware upgrade mode the first byte as two hex digits. Empty when the
+    // wait gave up.
+    QString ReadReply();
+    void purgeTx();
+    void purgeRx();
+
+    void log(const QString &text) const;
+    bool firmwareUpgradeMode() const;
+
+private:
+    friend class PedalExchange;
+    explicit Session(PedalExchange &exchange) : exchange_(&exchange) {}
+
+    PedalExchange *exchange_;
+};

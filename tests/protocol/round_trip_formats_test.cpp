@@ -1,0 +1,144 @@
+#include "protocol/assignments.h"
+#include "protocol/editor_error.h"
+#include "protocol/effect_info.h"
+#include "protocol/integer_text.h"
+#include "protocol/limits.h"
+#include "protocol/read_request.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace protocol;
+
+TEST(CountMessages, CarryTheControlCountAsOneByte)
+{
+    const struct {
+        std::uint8_t command;
+        int count;
+        const char *hex;
+    } cases[] = {
+        {kReadRequest, 8, "0208"}, {kReadRequest, 12, "020C"}, {kReadRequest, 24, "0218"},
+        {kStoreSettings, 12, "030C"}, {kStoreSettings, 300, "032C"},  // the last two of eight digits
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(countMessageHex(c.command, c.count), QString::fromLatin1(c.hex));
+        EXPECT_EQ(countMessage(c.command, c.count),
+                  QByteArray::fromHex(QByteArray(c.hex)));
+    }
+}
+
+TEST(DecodeParameterReply, OneBytePerCarriageReturnedLine)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+        QByteArray bytes;
+        int malformed;
+    } cases[] = {
+        {"numbers wrap at 8 bits", "0\r\n128\r\n255\r\n300\r\n", QByteArray("\x00\x80\xFF\x2C", 4), 0},
+        {"last line without CR yields nothing", "1\r\n2", QByteArray("\x01", 1), 0},
+        {"an LF drops what the field held", "12\n34\r\n", QByteArray("\x22", 1), 0},
+        {"CR alone ends a line", "5\r6\r", QByteArray("\x05\x06", 2), 0},
+        {"no CR at all", "1\n2\n3", QByteArray(), 0},
+        {"malformed lines keep the later positions", "\r\n1234\r\n1a\r\n7\r\n", QByteArray("\x00\x00\x00\x07", 4), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedReply decoded = DecodeParameterReply(c.reply);
+        EXPECT_EQ(decoded.bytes, c.bytes);
+        EXPECT_EQ(decoded.malformedLines, c.malformed);
+    }
+}
+
+TEST(EffectInfoLines, TakesFourLinesEndedByCrLf)
+{
+    EXPECT_EQ(EffectInfoLines(QStringLiteral("Vireo\r\n43\r\n2\r\n17\r\nmore")),
+              (QStringList{"Vireo", "43", "2", "17"}));
+    EXPECT_EQ(EffectInfoLines(QStringLiteral("\r\n43\r\n2\r\n17")), (QStringList{"", "43", "2", "17"}));
+    EXPECT_EQ(EffectInfoLines(QString()), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(EffectInfoLines(QStringLiteral("79")), (QStringList{"79", "", "", ""}));
+}
+
+TEST(AssignmentBlock, LaysOutBothBlocksAndTheFlagsAsThePedalReadsThem)
+{
+    AssignTableType table{};
+    table[0][20] = 1;   // control 20 on "I"
+    table[1][3] = 1;    // control 3 on "EXP"
+    table[6][15] = 300; // sent as its low 8 bits
+    ReverseFlags reversed{};
+    reversed[0] = true;
+    reversed[17] = true;
+
+    QStringList log;
+    const QByteArray block = BuildAssignmentBlock(table, reversed, 24, &log);
+    ASSERT_EQ(block.size(), 192);
+    EXPECT_EQ(block[16 * 1 + 3], 1);
+    EXPECT_EQ(std::uint8_t(block[16 * 6 + 15]), 300 & 0xFF);
+    EXPECT_EQ(block[112], 1);
+    EXPECT_EQ(block[132], 1);  // second block, row "I", control 20
+    EXPECT_EQ(block[129], 0);  // control 17's flag is not carried
+    EXPECT_EQ(log.size(), 184 + 24);
+    EXPECT_TRUE(log.contains(QStringLiteral("param 17 REVERSED")));
+    EXPECT_EQ(log.first(), QStringLiteral("ASSIGNMENTS SENT from 0 to 15:"));
+    EXPECT_EQ(log[1], QStringLiteral("CONTROL NUM I:"));
+    EXPECT_TRUE(log.contains(QStringLiteral("CONTROL NUM EXP:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("p3: 1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("param 4...")));
+
+    const QByteArray small = BuildAssignmentBlock(AssignTableType{}, ReverseFlags{}, 5, &log);
+    EXPECT_EQ(small, QByteArray(192, '\0'));
+    EXPECT_EQ(log.size(), 184 + 5);
+}
+
+TEST(Limits, MessagesAndPercentages)
+{
+    EXPECT_EQ(MinMaxMessage(MinKind, 5, 512), QByteArray("\x06\x00\x05\x00\x40\x00\x00", 7));
+    EXPECT_EQ(MinMaxMessage(MaxKind, 2, 1023), QByteArray("\x06\x01\x02\x00\x7F\xE0\x00", 7));
+    EXPECT_EQ(limitValueText(1023), QStringLiteral("007FE000"));
+    EXPECT_EQ(limitValueText(512), QStringLiteral("00400000"));
+
+    const std::pair<std::uint32_t, std::uint32_t> accepted[] = {{0, 1}, {10, 1}, {11, 2}, {512, 51}, {1023, 100}};
+    for (const auto &[position, percent] : accepted)
+        EXPECT_EQ(acceptedPercent(position), percent) << position;
+
+    const struct {
+        std::uint8_t b;
+        std::uint32_t minimum, minPercent, maximum, maxPercent;
+    } readBack[] = {
+        {0, 8, 1, 1023, 100}, {63, 512, 51, 512, 50}, {127, 1024, 100, 1024, 100}, {255, 2048, 100, 2048, 200},
+    };
+    for (const auto &c : readBack) {
+        SCOPED_TRACE(int(c.b));
+        EXPECT_EQ(minimumFromByte(c.b), c.minimum);
+        EXPECT_EQ(readBackMinimumPercent(c.minimum), c.minPercent);
+        EXPECT_EQ(maximumFromByte(c.b), c.maximum);
+        EXPECT_EQ(readBackMaximumPercent(c.maximum), c.maxPercent);
+    }
+}
+
+TEST(StrToInt, AcceptsWhatTheRunTimeAccepts)
+{
+    const std::pair<const char *, std::optional<std::int32_t>> cases[] = {
+        {"4", 4}, {" 4", 4}, {"+4", 4}, {"-5", -5}, {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
+        {"", std::nullopt}, {" ", std::nullopt}, {"4\n", std::nullopt}, {"4 ", std::nullopt},
+        {"abc", std::nullopt}, {"2147483648", std::nullopt}, {"1.5", std::nullopt}, {"+", std::nullopt},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(parseInteger(QString::fromLatin1(text)), value) << text;
+
+    try {
+        StrToInt(QStringLiteral("x"));
+        ADD_FAILURE();
+    } catch (const EditorError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'x' is not a valid integer value"));
+    }
+    try {
+        StrToInt(QStringLiteral("y"), QStringLiteral("Integer"));
+        ADD_FAILURE();
+    } catch (const EditorError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'y' is not a valid integer value for Integer type"));
+    }
+}
+
+}  // namespace
