@@ -1,5 +1,6 @@
 #include "pedal_sim/pedal_host.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/bootloader_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 using sim::SimulatedPedal;
 using sim_test::Host;
+using sim_test::addressField;
+using sim_test::dataBlock;
+using sim_test::imageRun;
 using Fault = sim::Bootloader::Fault;
 
 namespace {
@@ -23,42 +27,6 @@ QByteArray resource(const char *name)
     QFile file(QStringLiteral(":/res/") + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
-}
-
-QByteArray addressField(std::uint32_t address)
-{
-    QByteArray field;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        field.append(char(address >> shift));
-    field.append(char(field[0] ^ field[1] ^ field[2] ^ field[3]));
-    return field;
-}
-
-QByteArray dataBlock(const QByteArray &data)
-{
-    QByteArray block(1, char(data.size() - 1));
-    block += data;
-    char checksum = 0;
-    for (const char c : block)
-        checksum ^= c;
-    return block + checksum;
-}
-
-// What the editor sends for a whole image, one step (one answer) at a time.
-std::vector<QByteArray> imageRun(const QByteArray &image)
-{
-    std::vector<QByteArray> steps{hex("43BC"), hex("FF00")};
-    for (int at = 0; at < image.size(); at += 256) {
-        steps.push_back(hex("31CE"));
-        steps.push_back(addressField(0x08000000 + std::uint32_t(at)));
-        steps.push_back(dataBlock(image.mid(at, 256)));
-    }
-    steps.push_back(hex("31CE"));
-    steps.push_back(hex("0801FC00F5"));
-    steps.push_back(hex("07 04 00000000000000 03"));
-    steps.push_back(hex("21DE"));
-    steps.push_back(hex("0800000008"));
-    return steps;
 }
 
 class PedalBootloaderTest : public testing::Test {
@@ -94,11 +62,12 @@ TEST_F(PedalBootloaderTest, EditorWritesAWholeImageByteByByte)
     pedal.clearWritten();
 
     QByteArray sent;
-    for (const QByteArray &bytes : imageRun(image)) {
+    for (const QByteArray &bytes : imageRun(image, 4)) {
         EXPECT_EQ(step(bytes), hex("79")) << bytes.toHex(' ').left(60).toStdString();
         sent += bytes;
     }
     EXPECT_EQ(pedal.written(), sent);
+    EXPECT_TRUE(sent.endsWith(hex("31CE 0801FC00F5 07 04 00000000000000 03 21DE 0800000008")));
 
     const sim::Bootloader &loader = pedal.bootloader();
     EXPECT_EQ(loader.flash(0x08000000, std::uint32_t(image.size())), image);
