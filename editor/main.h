@@ -74,6 +74,11 @@ public:
     void lstOtherClick();
     // Returns whether the key was one of the two arrows.
     bool move_up_or_down(int key);
+    void menuFirmwareUpgradeModeClick();
+    void chkFirmwareUpgradeModeChange();
+    void menuStartFirmwareUpgradeClick();
+    void menuLiveEnableClick();
+    void chkLiveRequestChange();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -132,8 +132,9 @@ void WriteFirmwareChunks(BootloaderLink &link)
     link.addDirect(QStringLiteral("Start Write Command"));
     link.addDirect(QString());
     unit.FlashAddress = kFlashStart;
+    link.progressMaximum(unit.ChunkCount);
     for (int i = 0; i < unit.ChunkCount; ++i) {
-        link.progress(unit.ChunkCount, i);
+        link.progressValue(i);
         const QString chunk = chunkName(unit, i);
         SendWriteCommand(link, chunk);
 

@@ -32,7 +32,8 @@ struct BootloaderLink {
     PedalExchange::Session &session;
     FirmwareUpgradeUnit &unit;
     std::function<void(const QString &)> addDirect;  // into the console's memo, no scroll
-    std::function<void(int maximum, int value)> progress;
+    std::function<void(int)> progressMaximum;
+    std::function<void(int)> progressValue;
 };
 
 QString ReadBootloaderReply(BootloaderLink &link, int limitMs = kAnswerLimitMs);

@@ -112,7 +112,8 @@ protected:
         auto session = app->exchange.begin();
         ASSERT_TRUE(session);
         BootloaderLink link{*session, unit, [this](const QString &line) { app->addToMemo(line); },
-                            [this](int maximum, int value) { progress.push_back({maximum, value}); }};
+                            [this](int maximum) { progress.push_back({maximum, -1}); },
+                            [this](int value) { progress.push_back({progress.back().first, value}); }};
         EraseFlash(link);
         WriteFirmwareChunks(link);
         WriteHardwareRevision(link, revision);
@@ -160,7 +161,7 @@ TEST_F(BootloaderProtocolTest, RunWritesTheImageTheRecordAndStartsIt)
     EXPECT_EQ(loader.flash(0x0801FC00, 8), hex("05 00000000000000"));
     EXPECT_EQ(loader.goAddress(), 0x08000000u);
     EXPECT_EQ(unit.FlashAddress, 0x08000000u);
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{3, 0}, {3, 1}, {3, 2}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{3, -1}, {3, 0}, {3, 1}, {3, 2}}));
 
     const QStringList lines = log();
     const QStringList lastChunk = {"SEND WRITE COMMAND", "received: 79", "ACK", "SEND ADDRESS + CHECKSUM",
@@ -182,7 +183,7 @@ TEST_F(BootloaderProtocolTest, EmptyImageStillErasesWritesTheRecordAndGoes)
     run(unit, 4);
     EXPECT_EQ(pedal.written(), sentFor(QByteArray(), 4));
     EXPECT_TRUE(pedal.written().contains(hex("0801FC00F5 07 04 00000000000000 03")));
-    EXPECT_TRUE(progress.empty());
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, -1}}));
     EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
 }
 
