@@ -1,10 +1,12 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
-// log console and an effect upload at line rate, against a simulated pedal.
+// log console, an effect upload and a firmware run at line rate, against a
+// simulated pedal.
 //
 //   kalven_bench                 all measurements
 //   kalven_bench --startup KIND SPAWN_NS
 //                                (internal) one start-up of KIND = editor|bare,
 //                                timed from SPAWN_NS on the monotonic clock
+#include "bench/firmware_bench.h"
 #include "editor/PrintConsole.h"
 #include "editor/dialog_service.h"
 #include "editor/editor_app.h"
@@ -425,6 +427,7 @@ int main(int argc, char **argv)
     benchSilentPedal();
     benchLog();
     benchUpload();
+    benchFirmwareRun();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;
 }

@@ -12,6 +12,9 @@ namespace {
 constexpr std::uint8_t kEffectUpload = 0x00;
 constexpr int kUploadLengthBytes = 3;  // 24-bit, most significant byte first
 
+// Longer than a thread's late wake-up, shorter than the host's shortest pause.
+constexpr std::chrono::microseconds kLineIdle{500};
+
 // Handles look like the pointers a real driver hands out.
 constexpr usb::Handle kFirstHandle = 0x00007F5A3C001200;
 constexpr usb::Handle kHandleStep = 0x100;
@@ -358,9 +361,14 @@ usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer
     trace("host>pedal", bytes);
     hostWrote(bytes);
     if (lineRate_) {
-        // 8N1: ten bit times per byte at 115200 baud.
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uint64_t(count) * 10'000'000 / 115200));
+        // 8N1: ten bit times per byte at 115200 baud. The line's clock runs on
+        // from where it was free, so that a thread waking late from one write
+        // is not charged again by the next; a line idle for longer starts afresh.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lineFreeAt_ > kLineIdle)
+            lineFreeAt_ = now;
+        lineFreeAt_ += std::chrono::microseconds(std::uint64_t(count) * 10'000'000 / 115200);
+        std::this_thread::sleep_until(lineFreeAt_);
     }
     written = count;
     return usb::status::ok;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
@@ -167,6 +168,7 @@ private:
     std::array<std::uint16_t, 24> addresses_{};
 
     bool lineRate_ = false;
+    std::chrono::steady_clock::time_point lineFreeAt_;
     QFile traceFile_;
     QElapsedTimer traceClock_;
 };

@@ -28,13 +28,6 @@ void writeByte(BootloaderLink &link, std::uint8_t byte)
     link.session.write(QByteArray(1, char(byte)));
 }
 
-void spinAfterDataByte()
-{
-    volatile std::uint32_t rounds = kDataByteRounds;  // volatile: the loop must stay
-    while (rounds > 0)
-        rounds = rounds - 1;
-}
-
 QString hexText(std::uint32_t value, int digits)
 {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
@@ -67,6 +60,13 @@ QString chunkName(const FirmwareUpgradeUnit &unit, int i)
 }
 
 }  // namespace
+
+void spinAfterDataByte()
+{
+    volatile std::uint32_t rounds = kDataByteRounds;  // volatile: the loop must stay
+    while (rounds > 0)
+        rounds = rounds - 1;
+}
 
 QString ReadBootloaderReply(BootloaderLink &link, int limitMs)
 {

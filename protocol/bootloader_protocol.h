@@ -36,6 +36,10 @@ struct BootloaderLink {
     std::function<void(int)> progressValue;
 };
 
+// The counted busy loop after each image data byte (100001 rounds): a pause
+// whose length depends on the processor.
+void spinAfterDataByte();
+
 QString ReadBootloaderReply(BootloaderLink &link, int limitMs = kAnswerLimitMs);
 std::uint8_t AddressChecksum(std::uint32_t address);
 std::uint8_t ChunkChecksum(const FirmwareUpgradeUnit &unit, int i, std::uint8_t countByte);
