@@ -60,6 +60,7 @@ struct CarriedImage {
     QStringList windowLines;
     int chunks;
     QStringList lastChunkLines;
+    const char *lastChunkWire;  // its address field and count byte
 };
 
 class CarriedImageTest : public FirmwareWindowTest, public testing::WithParamInterface<CarriedImage> {
@@ -81,6 +82,7 @@ TEST_P(CarriedImageTest, FlashesThroughTheBootloader)
 
     const std::vector<QByteArray> steps = sim_test::imageRun(image, c.revision);
     EXPECT_EQ(pedal.written(), joined(steps, steps.size()));
+    EXPECT_TRUE(pedal.written().contains(QByteArray::fromHex("31CE") + QByteArray::fromHex(c.lastChunkWire)));
     EXPECT_EQ(sentAtTheBox, joined(steps, steps.size() - 2));
     const sim::Bootloader &loader = pedal.bootloader();
     EXPECT_EQ(loader.flash(0x08000000, std::uint32_t(image.size())), image);
@@ -108,13 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "num of bytes last chunk: 232", "Address: 0801FC00", "address checksum: F5"},
                      95,
                      {"Address: 08005E00", "address checksum: 56", "num of bytes received: 1", "received: 79", "ACK",
-                      "SEND N BYTE + DATA + CHECKSUM", "N_byte: E7", "chunk size: 232"}},
+                      "SEND N BYTE + DATA + CHECKSUM", "N_byte: E7", "chunk size: 232"},
+                     "08 00 5E 00 56 E7"},
         CarriedImage{"Firmware_5", 5,
                      {"num of bytes read: 27164", "num of chunks: 106", "num of byte last chunk: 28",
                       "num of bytes last chunk: 28"},
                      107,
                      {"Address: 08006A00", "address checksum: 62", "num of bytes received: 1", "received: 79", "ACK",
-                      "SEND N BYTE + DATA + CHECKSUM", "N_byte: 1B", "chunk size: 28"}}),
+                      "SEND N BYTE + DATA + CHECKSUM", "N_byte: 1B", "chunk size: 28"},
+                     "08 00 6A 00 62 1B"}),
     [](const testing::TestParamInfo<CarriedImage> &info) { return std::string(info.param.item); });
 
 // Steps of Firmware_4 after the sync (1): erase 2-3, chunk i 4+3i to 6+3i,
@@ -157,6 +161,23 @@ TEST_F(FirmwareWindowTest, FirstAnswerThatIsNotAckStopsTheRun)
         EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
         EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
     }
+}
+
+TEST_F(FirmwareWindowTest, AfterAFailedRunTheUpgradeCanStartAgain)
+{
+    const QByteArray image = resource(QStringLiteral("firmware_5"));
+    pedal.bootloader().failAt(2, Fault::nack);  // the erase command
+    choose(QStringLiteral("Firmware_5"));
+    clickUpgrade();
+    ASSERT_EQ(dialogs.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(pedal.written(), QByteArray::fromHex("43BC"));
+
+    dialogs.clear();
+    pedal.clearWritten();
+    clickUpgrade();
+    EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
+    EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
 }
 
 TEST_F(FirmwareWindowTest, RunHoldsThePedalAndTheControlsUntilItEnds)
