@@ -1,7 +1,9 @@
 #include "editor/main.h"
 
+#include "editor/documents_folder.h"
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
+#include "editor/version_check.h"
 #include "protocol/hex_codec.h"
 #include "ui_TformMain.h"
 
@@ -49,9 +51,17 @@ TformMain::TformMain(EditorApp &app)
     connect(Timer1, &QTimer::timeout, this, &TformMain::Timer1Timer);
     TimerCheckWebVersion = new QTimer(this);
     TimerCheckWebVersion->setInterval(1000);
+    connect(TimerCheckWebVersion, &QTimer::timeout, this,
+            [this] { handle([this] { checkmostrecentversiononwebsite(); }); });
 
     buildMenus();
     connect(ui->btnUpload, &QPushButton::clicked, this, [this] { handle([this] { btnUploadClick(); }); });
+    connect(ui->btnGetFXInfo, &QPushButton::clicked, this, [this] { handle([this] { btnGetFXInfoClick(); }); });
+    connect(ui->btnUploadFile, &QPushButton::clicked, this, [this] { handle([this] { btnUploadFileClick(); }); });
+    connect(ui->btnTest, &QPushButton::clicked, this, [this] { handle([this] { btnTestClick(); }); });
+    connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
+    connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
+            [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
     connect(ui->chkFirmwareUpgradeMode, &QCheckBox::toggled, this,
             [this] { handle([this] { chkFirmwareUpgradeModeChange(); }); });
     connect(ui->chkLiveRequest, &QCheckBox::toggled, this, [this] { handle([this] { chkLiveRequestChange(); }); });
@@ -77,6 +87,7 @@ void TformMain::buildMenus()
     MenuBar1 = new QMenuBar(this);
     MenuBar1->setNativeMenuBar(false);
     MenuBar1->setGeometry(0, 0, 399, 24);
+    MenuBar1->setFixedSize(399, 24);  // a style sheet must not resize it
 
     auto item = [this](QMenu *menu, const QString &text, void (TformMain::*handler)()) {
         QAction *action = menu->addAction(text);
@@ -114,7 +125,7 @@ void TformMain::buildMenus()
     menuHelp = MenuBar1->addMenu(QStringLiteral("Help"));
     menuQuickStart = item(menuHelp, QStringLiteral("Quick Start"), nullptr);
     menuQuickStart->setVisible(false);
-    menuSupport = item(menuHelp, QStringLiteral("Support"), nullptr);
+    menuSupport = item(menuHelp, QStringLiteral("Support"), &TformMain::menuSupportClick);
     menuAppVersion = item(menuHelp, QStringLiteral("Version: "), nullptr);
     menuAppVersion->setEnabled(false);
     menuNewAppVersion = item(menuHelp, QStringLiteral("New version available:"), nullptr);
@@ -147,8 +158,13 @@ void TformMain::FormCreate()
     guarded(app_.dialogs, [&] {
         create_categories();
         reset_min_max_array();
-        main.AppVersion = QStringLiteral(KALVEN_VERSION);
+        prepareVersionRequest();
+        main.AppVersion = GetAppVersion();
         menuAppVersion->setText(menuAppVersion->text() + QLatin1Char(' ') + main.AppVersion);
+        EnsureDocumentsFolder(documents::KalvenFolder);
+        EnsureDocumentsSubfolder(documents::KalvenFolder, documents::PedalFolder);
+        BuildLookMenu();
+        LoadStyleSetting();
     });
 }
 

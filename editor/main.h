@@ -2,6 +2,7 @@
 
 #include "editor/main_unit.h"
 
+#include <QNetworkRequest>
 #include <QWidget>
 
 #include <array>
@@ -13,6 +14,9 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QMenuBar;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSslCertificate;
 class QTimer;
 
 namespace Ui {
@@ -35,6 +39,8 @@ public:
 
     QTimer *Timer1 = nullptr;
     QTimer *TimerCheckWebVersion = nullptr;
+    QNetworkAccessManager *NetHTTPClient1 = nullptr;
+    QNetworkRequest NetHTTPRequest1;  // no URL when the installation names no usable host
 
     QMenuBar *MenuBar1 = nullptr;
     QMenu *menuFile = nullptr;
@@ -58,12 +64,15 @@ public:
     QAction *menuNewAppVersion = nullptr;
 
     std::array<QListWidgetItem *, MainUnit::kCategoryCount> CategoryItems{};
+    std::array<QAction *, 7> LookMenuItems{};
 
     // Handlers, public so that the program's own wiring and tests reach the same code.
     void menuScanClick();
     void menuConnectClick();
     void menuDisconnectClick();
     void btnUploadClick();
+    void btnOpenEffectClick();
+    void btnStoreSettingsOnPedalClick();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();
@@ -79,6 +88,20 @@ public:
     void menuStartFirmwareUpgradeClick();
     void menuLiveEnableClick();
     void chkLiveRequestChange();
+    void btnGetFXInfoClick();
+    void checkmostrecentversiononwebsite();
+    void WebRequestCompleted(QNetworkReply *reply);
+
+    // Lets tests trust their own server; verification itself stays on.
+    void addVersionCheckCaCertificate(const QSslCertificate &certificate);
+    void btnUploadFileClick();
+    void btnTestClick();
+    void menuSupportClick();
+    void menuLookClickItem(const QAction *sender);
+
+    // The one file-open dialog of the window: its filter stays as last set.
+    QString OpenDialog1Filter;
+    int OpenDialog1FilterIndex = 0;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -95,6 +118,14 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    void prepareVersionRequest();
+    void ParseEffectInfo(const QString &reply);
+    void LookUpPedalEffectName();
+    bool FindPedalEffectInCategory(int category, int *row);
+    void EnsureDocumentsFolder(const QString &name);
+    void EnsureDocumentsSubfolder(const QString &name, const QString &sub);
+    void BuildLookMenu();
+    void LoadStyleSetting();
 
     // Runs a handler inside the guard that shows its error instead of letting it escape.
     template <typename Handler>

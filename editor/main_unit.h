@@ -21,11 +21,17 @@ struct MainUnit {
 
     QString SelectedEffectName;
     QString PedalEffectName;
+    quint32 PedalEffectNumber = 0;
+    quint32 PedalEffectVersion = 0;
+    quint32 PedalFirmwareVersion = 0;
     QString CurrentCategory;
     QString IRProgramHex;
     QStringList ResourceLines;
 
     QString AppVersion;
+    QString WebVersion;  // body of the last version reply with status 200
+
+    QString InfoPageFolder;  // where the information pages are; empty: the executable's folder
 
     bool inImpulseResponseCategory() const
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/text_lines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,9 +10,6 @@
 // A missing one raises "Resource <name> not found".
 QByteArray LoadResourceBytes(const QString &name);
 QStringList LoadResourceText(const QString &name);
-
-// Lines end at CR LF, LF or CR; a line end at the very end adds no empty line.
-QStringList splitLines(const QString &text);
 
 // Resource name of an effect or category from its display name.
 QString EffectResourceName(const QString &displayName);

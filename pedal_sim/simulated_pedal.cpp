@@ -19,7 +19,7 @@ constexpr std::chrono::microseconds kLineIdle{500};
 constexpr usb::Handle kFirstHandle = 0x00007F5A3C001200;
 constexpr usb::Handle kHandleStep = 0x100;
 
-// The other messages have fixed lengths; knowing them keeps the stream in step.
+// The effect messages have fixed lengths; knowing them keeps the stream in step.
 int messageLength(std::uint8_t first)
 {
     switch (first) {
@@ -139,10 +139,28 @@ int SimulatedPedal::purgeCount(std::uint32_t mask) const
     return count;
 }
 
+void SimulatedPedal::shapeAnswers(ReplyShaper shaper, Shaping how)
+{
+    shaper_ = std::move(shaper);
+    shapeOnce_ = how == Shaping::nextAnswer;
+}
+
 void SimulatedPedal::answer(const Reply &reply)
 {
-    if (!silent_)
+    if (silent_)
+        return;
+    if (!shaper_) {
         pending_.push_back(reply);
+        return;
+    }
+    const ReplyShaper shaper = shaper_;
+    if (shapeOnce_)
+        shaper_ = nullptr;
+    QByteArray bytes;
+    for (const QByteArray &part : reply.parts)
+        bytes += part;
+    if (std::optional<Reply> shaped = shaper(bytes))
+        pending_.push_back(*shaped);
 }
 
 // A reply starts once the one before it has been read out and the host has
@@ -205,7 +223,9 @@ void SimulatedPedal::hostWrote(const QByteArray &bytes)
                 && std::uint32_t(incoming_.size()) >= statedUploadLength(incoming_))
                 finishUpload();
         } else if (incoming_.size() >= messageLength(first)) {
-            incoming_.clear();  // not answered yet
+            if (std::optional<QByteArray> reply = effect_.handle(incoming_))
+                answer(Reply::whole(*reply));
+            incoming_.clear();
         }
     }
     if (!bootloaderAnswers.isEmpty())
@@ -229,13 +249,7 @@ void SimulatedPedal::finishUpload()
     ++uploadCount_;
     lastUpload_ = incoming_;
     incoming_.clear();
-
-    // Controls 0-15 at bytes 3-34, controls 16-23 at bytes 49-64.
-    for (int i = 0; i < 24; ++i) {
-        const int at = i < 16 ? 3 + 2 * i : 49 + 2 * (i - 16);
-        addresses_[size_t(i)] =
-            std::uint16_t(byteAt(lastUpload_, at) << 8 | byteAt(lastUpload_, at + 1));
-    }
+    effect_.startEffect(lastUpload_);
 
     if (customUploadReply_) {
         if (uploadReply_)

@@ -2,6 +2,7 @@
 
 #include "pedal_sim/bootloader.h"
 #include "usb_link/ftdi_driver.h"
+#include "pedal_sim/effect_state.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -45,6 +47,9 @@ struct Reply {
     static Reply whole(const QByteArray &bytes, int afterPolls = 0) { return {{bytes}, afterPolls}; }
 };
 
+// Turns the bytes the pedal would answer into the reply it sends (nullopt: none).
+using ReplyShaper = std::function<std::optional<Reply>(const QByteArray &answer)>;
+
 enum class Call {
     deviceCount, serialNumberByIndex, descriptionByIndex, openBySerialNumber, close,
     read, write, setBaudRate, setDataCharacteristics, purge, queueStatus, readEepromWord
@@ -73,6 +78,10 @@ public:
     void clearWritten() { written_.clear(); }
     void queueReply(const Reply &reply);   // a scripted reply, after any queued before
     void setSilent(bool silent);           // the pedal's own answers are suppressed
+    // The pedal's own answers pass through `shaper`: the next one only, or
+    // every one until the shaper is replaced; nullptr sends them as they are.
+    enum class Shaping { nextAnswer, everyAnswer };
+    void shapeAnswers(ReplyShaper shaper, Shaping how = Shaping::nextAnswer);
     int purgeCount(std::uint32_t mask) const;  // how often the host purged rx (1) or tx (2)
     std::uint32_t baudRate() const { return baud_; }
     std::array<std::uint8_t, 3> dataCharacteristics() const { return dataChars_; }
@@ -97,7 +106,12 @@ public:
     int uploadCount() const { return uploadCount_; }
     const QByteArray &lastUpload() const { return lastUpload_; }
     // The 24 parameter addresses of the last upload (bytes 3-34 and 49-64).
-    const std::array<std::uint16_t, 24> &parameterAddresses() const { return addresses_; }
+    const std::array<std::uint16_t, 24> &parameterAddresses() const { return effect_.parameterAddresses(); }
+
+    // The effect it runs: the last upload starts it afresh, the effect
+    // messages change it and are answered from it.
+    EffectState &effect() { return effect_; }
+    const EffectState &effect() const { return effect_; }
 
     // Writes take the time the line needs at 115200 baud 8N1 (11520 bytes/s).
     void setLineRateTiming(bool on) { lineRate_ = on; }
@@ -157,6 +171,8 @@ private:
     std::array<std::uint8_t, 3> dataChars_{};
 
     bool silent_ = false;
+    ReplyShaper shaper_;
+    bool shapeOnce_ = true;
     bool bootloader_ = false;
     Bootloader loader_;
     std::optional<Reply> uploadReply_;
@@ -165,7 +181,7 @@ private:
     QByteArray incoming_;  // the message being received
     int uploadCount_ = 0;
     QByteArray lastUpload_;
-    std::array<std::uint16_t, 24> addresses_{};
+    EffectState effect_;
 
     bool lineRate_ = false;
     std::chrono::steady_clock::time_point lineFreeAt_;

@@ -522,9 +522,9 @@ QMenu::item:disabled {{ color: {border}; }}
 QPlainTextEdit {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}
 QProgressBar {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; text-align: center; }}
 QProgressBar::chunk {{ background: {acc_grad}; }}
-ToggleSwitch {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 8px; }}
-ToggleSwitch:checked {{ background: {acc_grad}; color: {on_accent}; }}
-ToggleSwitch:disabled {{ color: {border}; }}
+QAbstractButton#switchstyle {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 8px; }}
+QAbstractButton#switchstyle:checked {{ background: {acc_grad}; color: {on_accent}; }}
+QAbstractButton#switchstyle:disabled {{ color: {border}; }}
 """
     return rules
 

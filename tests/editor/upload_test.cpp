@@ -11,16 +11,6 @@ class UploadTest : public EditorTest {
 protected:
     void SetUp() override { start(); }
 
-    // Clicks a category, then an effect of it by name.
-    void selectEffect(int category, const QString &name)
-    {
-        clickRow(ui().lstCategory, category);
-        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        clickRow(ui().lstEffects, ui().lstEffects->row(found.first()));
-        dialogs.clear();
-    }
-
     static QByteArray program(const QString &name)
     {
         return HexToText(LoadResourceText(EffectResourceName(name)).at(0));

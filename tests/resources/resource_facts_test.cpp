@@ -511,7 +511,7 @@ TEST(ResourceStyles, ColoursAndRestyledControls)
     const QStringList selectors = {
         "QWidget", "QPushButton", "QLabel", "QListWidget", "QComboBox", "QCheckBox",
         "QSlider::handle:horizontal", "QSlider::groove:horizontal", "QMenuBar", "QMenu",
-        "QPlainTextEdit", "QProgressBar", "ToggleSwitch", "ToggleSwitch:checked"};
+        "QPlainTextEdit", "QProgressBar", "QAbstractButton#switchstyle", "QAbstractButton#switchstyle:checked"};
     const QRegularExpression colour("(^|[;\\s])color:\\s*#([0-9A-Fa-f]{6})");
 
     for (int n = 0; n < 8; ++n) {
@@ -520,7 +520,7 @@ TEST(ResourceStyles, ColoursAndRestyledControls)
         for (const QString &s : selectors)
             EXPECT_FALSE(ruleBody(qss, s).isEmpty()) << s.toStdString();
         const QString widget = ruleBody(qss, "QWidget");
-        const QString checked = ruleBody(qss, "ToggleSwitch:checked");
+        const QString checked = ruleBody(qss, "QAbstractButton#switchstyle:checked");
         EXPECT_TRUE(widget.contains(styles[n].background, Qt::CaseInsensitive));
         if (n == 7) {
             EXPECT_TRUE(widget.contains("transparent"));

@@ -7,16 +7,22 @@
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A USB serial device on the bus that is not a pedal.
@@ -29,16 +35,47 @@ inline sim::DeviceInfo otherDevice()
 }
 
 // The real editor with its five windows, a simulated pedal on the bus and
-// scripted dialogs. start() builds it, so a test can set up the bus first.
+// scripted dialogs. start() builds it, so a test can set up the bus and the
+// installation settings first.
 class EditorTest : public ::testing::Test {
 protected:
-    void start()
+    // Every test gets a documents folder of its own.
+    EditorTest()
     {
-        app = std::make_unique<EditorApp>(pedal, dialogs);
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    }
+
+    void start(InstallationSettings settings = {})
+    {
+        app = std::make_unique<EditorApp>(pedal, dialogs, std::move(settings));
         app->formMain->show();
     }
 
-    void TearDown() override { app.reset(); }
+    // Runs the event loop until done() holds; false when it never did. The
+    // bound only keeps a broken test from hanging.
+    static bool waitUntil(const std::function<bool()> &done, int boundMs = 30000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.elapsed() > boundMs)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        qApp->setStyleSheet(QString());  // the style is the application's, not the editor's
+    }
+
+    QString documentsPath(const QString &relative = QString()) const
+    {
+        return QDir(home.path() + QStringLiteral("/Documents")).filePath(relative);
+    }
 
     TformMain &main() { return *app->formMain; }
     Ui::TformMain &ui() { return *app->formMain->ui; }
@@ -58,6 +95,17 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }
 
+    // Clicks a category, then an effect of it by name.
+    void selectEffect(int category, const QString &name)
+    {
+        clickRow(ui().lstCategory, category);
+        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        clickRow(ui().lstEffects, ui().lstEffects->row(found.first()));
+        dialogs.clear();
+    }
+
+    QTemporaryDir home;
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
     std::unique_ptr<EditorApp> app;

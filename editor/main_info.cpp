@@ -1,0 +1,42 @@
+// The "?" button: the selected effect's information page beside the parameter window.
+#include "editor/main.h"
+
+#include "editor/FXInfo.h"
+#include "editor/editor_app.h"
+#include "editor/handler_guard.h"
+#include "fx_parameters/FXParameters.h"
+#include "ui_tformFXInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+void TformMain::btnGetFXInfoClick()
+{
+    tformFXInfo &info = *app_.formFXInfo;
+    const MainUnit &main = app_.main;
+
+    if (info.isVisible())
+        info.close();
+    // A hidden parameter window keeps its last place, which still counts.
+    const QRect parameters = app_.formFXParameters->frameGeometry();
+    info.move(parameters.x() + parameters.width(), parameters.y());
+    info.show();
+    info.setWindowTitle(main.SelectedEffectName);
+
+    const QString folder =
+        main.InfoPageFolder.isEmpty() ? QCoreApplication::applicationDirPath() : main.InfoPageFolder;
+    // The display name as it stands: blanks and "+" are part of the file name.
+    const QString path = QDir(folder).filePath(main.SelectedEffectName + QStringLiteral("-info.html"));
+    QTextBrowser *browser = info.ui->WebBrowser1;
+    if (!QFileInfo(path).isFile()) {
+        // Another effect's page must not stand under this caption.
+        browser->clear();
+        throw EditorError(QStringLiteral("The information page was not found:\n") + QDir::toNativeSeparators(path));
+    }
+    const QUrl page = QUrl::fromLocalFile(path);
+    if (browser->source() == page)
+        browser->reload();
+    else
+        browser->setSource(page);
+}

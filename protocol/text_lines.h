@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Lines end at CR LF, LF or CR; a line end at the very end adds no empty line.
+QStringList splitLines(const QString &text);
+
+// A file's text: a byte-order mark chooses UTF-8 or UTF-16, else UTF-8.
+QString decodeText(const QByteArray &bytes);

@@ -1,0 +1,129 @@
+#include "support/editor_fixture.h"
+
+#include <QTimer>
+
+namespace {
+
+class OpenFxTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        start();
+        connectPedal();
+    }
+
+    // The pedal answers with this instead of its own reply.
+    void openFx(const QByteArray &reply)
+    {
+        pedal.setSilent(true);
+        pedal.queueReply(sim::Reply::whole(reply, 2));
+        pedal.clearWritten();
+        ui().btnOpenEffect->click();
+    }
+
+    QStringList rows(QListWidget *list) const
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+};
+
+TEST_F(OpenFxTest, ThePedalsEffectBecomesTheSelectedOne)
+{
+    clickRow(ui().lstCategory, 0);  // the user browses Gain
+    clickRow(ui().lstEffects, 1);
+    ui().btnAssign->setEnabled(true);
+    dialogs.clear();
+    const int before = log().size();
+
+    pedal.effect().setEffectNumber(43);
+    pedal.effect().setEffectVersion(2);
+    pedal.effect().setFirmwareVersion(17);
+    pedal.clearWritten();
+    ui().btnOpenEffect->click();
+
+    EXPECT_EQ(pedal.written(), QByteArray("\x05\x00", 2));
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
+    EXPECT_EQ(log().mid(before),
+              (QStringList{"num of bytes received: 30", "effect number DEC: 43", "effect number HEX: 0000002B",
+                           "effect version: 2", "firmware version: 17", "2B:IR Loader with Tone",
+                           "effetto ottenuto dalla lista: IR Loader with Tone"}));
+    EXPECT_EQ(ui().lblFirmwareVersion->text(), QStringLiteral("Firmware Version: 17"));
+    EXPECT_EQ(app->main.SelectedEffectName, QStringLiteral("IR Loader with Tone"));
+    EXPECT_EQ(app->main.PedalEffectName, QStringLiteral("IR Loader with Tone"));
+    EXPECT_TRUE(app->main.EffectOnPedal);
+
+    TformFXParameters &window = *app->formFXParameters;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("IR Loader with Tone v2"));
+    EXPECT_EQ(window.frameGeometry().x(), main().frameGeometry().x() + main().frameGeometry().width());
+    EXPECT_TRUE(ui().btnRequest->isEnabled());
+    EXPECT_FALSE(ui().btnAssign->isEnabled());  // the window's closing disabled it
+
+    // The category and row are selected from code: the click handlers did not run.
+    EXPECT_EQ(selectedRow(ui().lstCategory), MainUnit::kImpulseResponseCategory);
+    EXPECT_EQ(rows(ui().lstEffects),
+              (QStringList{"IR Loader + 2 Band EQ", "Overdrive + IR", "Distortion + IR", "IR Loader with Tone"}));
+    EXPECT_EQ(selectedRow(ui().lstEffects), 3);
+    EXPECT_EQ(app->main.CurrentCategory, QStringLiteral("Gain"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(ui().btnOpenEffect->isEnabled());
+}
+
+TEST_F(OpenFxTest, LineFourNeedsNoLineEnd)
+{
+    openFx("x\r\n5\r\n1\r\n9");
+    EXPECT_EQ(ui().lblFirmwareVersion->text(), QStringLiteral("Firmware Version: 9"));
+    EXPECT_EQ(app->main.PedalEffectNumber, 5u);
+}
+
+TEST_F(OpenFxTest, RepliesThatNameNoEffectChangeNothingBeyondTheNumbers)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+        const char *error;
+        const char *label;
+    } cases[] = {
+        {"effect 0", "x\r\n0\r\n1\r\n4\r\n",
+         "The pedal reports effect number 0: it runs no effect. Upload an effect first.", "Firmware Version: 4"},
+        {"past the catalogue", "x\r\n59\r\n1\r\n4\r\n",
+         "The pedal reports effect number 59, which is not in the editor's catalogue (numbers 1 to 58).",
+         "Firmware Version: 4"},
+        {"not a number", "x\r\n12a\r\n1\r\n4\r\n", "'12a' is not a valid integer value", "Firmware Version: 4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        openFx(c.reply);
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(ui().lblFirmwareVersion->text(), QString::fromLatin1(c.label));
+        EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
+        EXPECT_TRUE(app->main.PedalEffectName.isEmpty());
+        EXPECT_FALSE(app->main.EffectOnPedal);
+        EXPECT_FALSE(app->formFXParameters->isVisible());
+    }
+}
+
+TEST_F(OpenFxTest, AWaitThatGivesUpIsAnEmptyNumber)
+{
+    pedal.setSilent(true);
+    QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
+    ui().btnOpenEffect->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{"FT_GetQueueStatus - Invalid handle...", "'' is not a valid integer value"}));
+}
+
+TEST_F(OpenFxTest, StoreSettingsSendsTheControlCount)
+{
+    app->fx.ControlCount = 12;
+    ui().btnStoreSettingsOnPedal->setEnabled(true);
+    pedal.clearWritten();
+    ui().btnStoreSettingsOnPedal->click();
+    EXPECT_EQ(pedal.written(), QByteArray("\x03\x0C", 2));
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
+    EXPECT_EQ(log().last(), QStringLiteral("Store settings message (HEX): 030C"));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "support/editor_fixture.h"
+
+#include "editor/resource_lines.h"
+
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+class StylesTest : public EditorTest {
+protected:
+    void writeStyleFile(const QByteArray &content)
+    {
+        QDir().mkpath(documentsPath(QStringLiteral("KALVEN")));
+        QFile file(documentsPath(QStringLiteral("KALVEN/style.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    static QString styleSheet(int n)
+    {
+        return QString::fromUtf8(LoadResourceBytes(QStringLiteral("style_%1").arg(n)));
+    }
+};
+
+TEST_F(StylesTest, StartMakesTheDocumentsFolders)
+{
+    start();
+    EXPECT_TRUE(QFileInfo(documentsPath(QStringLiteral("KALVEN/Vireo"))).isDir());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(StylesTest, AFolderThatCannotBeMadeIsReportedAndStartUpGoesOn)
+{
+    QDir().mkpath(documentsPath());
+    QFile blocker(documentsPath(QStringLiteral("KALVEN")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    blocker.close();
+    start();
+    const QStringList boxes = dialogs.texts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error creating folder: "))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("Error creating subfolder: "))) << boxes[1].toStdString();
+    EXPECT_EQ(main().LookMenuItems.size(), 7u);
+    EXPECT_EQ(qApp->styleSheet(), styleSheet(0));  // the steps after the folders still ran
+}
+
+TEST_F(StylesTest, TheLookMenuOffersSevenStyles)
+{
+    start();
+    QStringList texts;
+    for (QAction *action : main().menuLook->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"0", "1", "2", "3", "4", "5", "6"}));
+    for (QAction *action : main().menuLook->actions())
+        EXPECT_FALSE(action->isCheckable());
+}
+
+TEST_F(StylesTest, ChoosingAStyleAppliesItAndRecordsItsNumber)
+{
+    start();
+    main().LookMenuItems[3]->trigger();
+    EXPECT_EQ(qApp->styleSheet(), styleSheet(3));
+    QFile file(documentsPath(QStringLiteral("KALVEN/style.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("3"));
+
+    // The style reaches the switches by their object name, and windows made later.
+    QWidget later;
+    QAbstractButton *button = new QPushButton(&later);
+    button->setObjectName(QStringLiteral("switchstyle"));
+    later.show();
+    EXPECT_EQ(button->palette().color(QPalette::Window).name(QColor::HexRgb).toUpper(), QStringLiteral("#3D3D3D"));
+}
+
+TEST_F(StylesTest, TheRecordedStyleIsAppliedAtStart)
+{
+    const struct {
+        const char *file;
+        int style;  // -1: the toolkit's own look
+    } cases[] = {
+        {nullptr, 0}, {"4", 4}, {" 4", 4}, {"+4", 4}, {"7", 7}, {"9", -1}, {"-1", -1}, {"\xEF\xBB\xBF" "2", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        if (c.file)
+            writeStyleFile(c.file);
+        start();
+        EXPECT_EQ(qApp->styleSheet(), c.style < 0 ? QString() : styleSheet(c.style));
+        EXPECT_TRUE(dialogs.boxes.empty());
+        TearDown();
+    }
+}
+
+TEST_F(StylesTest, AStyleFileThatIsNoNumberGivesStyleZeroAndALogLine)
+{
+    for (const char *bad : {"", "3\n", "three"}) {
+        SCOPED_TRACE(bad);
+        writeStyleFile(bad);
+        start();
+        EXPECT_EQ(qApp->styleSheet(), styleSheet(0));
+        EXPECT_TRUE(dialogs.boxes.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log().filter(QStringLiteral("style.txt does not hold a style number")).size(), 1);
+        TearDown();
+    }
+}
+
+TEST_F(StylesTest, AStyleThatCannotBeRecordedIsStillApplied)
+{
+    start();
+    QDir(documentsPath(QStringLiteral("KALVEN"))).removeRecursively();
+    main().LookMenuItems[5]->trigger();
+    EXPECT_EQ(qApp->styleSheet(), styleSheet(5));
+    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("style.txt"))) << errors[0].toStdString();
+}
+
+}  // namespace

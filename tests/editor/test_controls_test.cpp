@@ -1,0 +1,188 @@
+#include "support/editor_fixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class TestControlsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        // Only the scripted replies: the files sent here are pedal messages too.
+        pedal.setSilent(true);
+        start();
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    // Chooses the file in the dialog (none: cancelled) and clicks the hidden button.
+    void uploadFile(const QString &path)
+    {
+        if (!path.isEmpty())
+            dialogs.files.push_back(path);
+        ui().btnUploadFile->click();
+    }
+
+    // What "received: " shows: the whole receive buffer, one character a byte.
+    static QString receivedLine(const QByteArray &buffer)
+    {
+        QByteArray whole = buffer;
+        whole.append(QByteArray(65536 - buffer.size(), '\0'));
+        return QStringLiteral("received: ") + QString::fromLatin1(whole);
+    }
+
+    QStringList logSince(qsizetype line) const { return log().mid(line); }
+
+    QTemporaryDir files;
+};
+
+TEST_F(TestControlsTest, UploadFileSendsThePairsAndLogsTheWholeReceiveBuffer)
+{
+    connectPedal();
+    // The dialog is shared: Upload File keeps whatever filter was set last.
+    main().OpenDialog1Filter = QStringLiteral("Wave Files (*.wav)|*.wav");
+    const QString path = writeFile(QStringLiteral("test file.hex"), "0500");
+    pedal.clearWritten();
+    pedal.queueReply(sim::Reply::whole("pedal says hi"));
+    const qsizetype before = log().size();
+
+    uploadFile(path);
+
+    EXPECT_EQ(pedal.written(), QByteArray("\x05\x00", 2));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::OpenFile), QStringList{"Wave Files (*.wav)|*.wav"});
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(logSince(before), (QStringList{path, "test file.hex", "0500", "4", "num of bytes: 2",
+                                             "write to device", receivedLine("pedal says hi")}));
+    EXPECT_FALSE(app->exchange.busy());
+}
+
+TEST_F(TestControlsTest, ALineEndCountsAsAPairAndSendsWhatTheBufferHeldThere)
+{
+    connectPedal();
+    pedal.queueReply(sim::Reply::whole("first reply"));
+    uploadFile(writeFile(QStringLiteral("three.hex"), "050007"));
+    pedal.clearWritten();
+    pedal.queueReply(sim::Reply::whole("ok"));
+    const qsizetype before = log().size();
+
+    const QString path = writeFile(QStringLiteral("crlf.hex"), "0500\r\n");
+    uploadFile(path);
+
+    // The third byte is the one the first file left in the transmit buffer.
+    EXPECT_EQ(pedal.written(), QByteArray("\x05\x00\x07", 3));
+    // The text's line end shows as a line break; older bytes stand behind the shorter reply.
+    EXPECT_EQ(logSince(before), (QStringList{path, "crlf.hex", "0500", "", "6", "num of bytes: 2",
+                                             "write to device", receivedLine("okrst reply")}));
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
+}
+
+TEST_F(TestControlsTest, OnlyWhatFitsTheTransmitBufferIsSent)
+{
+    const struct {
+        const char *name;
+        int pairs;
+        bool sent;
+    } cases[] = {
+        {"exactly the buffer", 65536, true},
+        {"one pair more", 65537, false},
+    };
+    connectPedal();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pedal.clearWritten();
+        dialogs.clear();
+        pedal.queueReply(sim::Reply::whole("done"));
+        const QString path = writeFile(QStringLiteral("big.hex"), QByteArray(2 * c.pairs, 'A'));
+
+        uploadFile(path);
+
+        if (c.sent) {
+            EXPECT_EQ(pedal.written(), QByteArray(c.pairs, '\xAA'));
+            EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
+            EXPECT_EQ(log().last(), receivedLine("done"));
+        } else {
+            EXPECT_TRUE(pedal.written().isEmpty());
+            EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error),
+                      QStringList{"The file holds 65537 byte pairs; at most 65536 fit the transmit buffer. "
+                                  "Nothing was sent to the pedal."});
+            EXPECT_EQ(log().last(), QString::number(2 * c.pairs));
+            // The reply was not waited for: it is still queued for the next reader.
+            pedal.clearWritten();
+            uploadFile(QString());
+            EXPECT_EQ(log().last(), receivedLine("done"));
+        }
+    }
+}
+
+TEST_F(TestControlsTest, WithoutAFileTheReplyIsStillAwaited)
+{
+    const struct {
+        const char *name;
+        bool connected;
+        QStringList boxes;
+        QStringList logged;
+    } cases[] = {
+        {"connected", true, {""}, {receivedLine("late news")}},
+        {"no device open", false, {"", "FT_GetQueueStatus - Invalid handle..."}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        if (c.connected)
+            connectPedal();
+        pedal.clearWritten();
+        pedal.queueReply(sim::Reply::whole("late news"));
+        const qsizetype before = log().size();
+
+        uploadFile(QString());
+
+        EXPECT_TRUE(pedal.written().isEmpty());
+        EXPECT_EQ(dialogs.texts(), c.boxes);
+        EXPECT_EQ(logSince(before), c.logged);
+        app.reset();
+        dialogs.clear();
+    }
+}
+
+TEST_F(TestControlsTest, AnUnreadableFileSendsNothing)
+{
+    connectPedal();
+    pedal.clearWritten();
+    const QString path = files.filePath(QStringLiteral("gone.hex"));
+    const qsizetype before = log().size();
+
+    uploadFile(path);
+
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_EQ(logSince(before), (QStringList{path, "gone.hex"}));
+    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Cannot open file \"") + path + "\".")) << errors.first().toStdString();
+}
+
+TEST_F(TestControlsTest, TestCodeLogsTwoLinesAndSupportDoesNothing)
+{
+    const qsizetype before = log().size();
+    ui().btnTest->click();
+    EXPECT_EQ(logSince(before), (QStringList{"0000000A", "0A"}));
+
+    main().menuSupport->trigger();
+    EXPECT_EQ(logSince(before), (QStringList{"0000000A", "0A"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(pedal.written().isEmpty());
+    // Both buttons stay hidden.
+    EXPECT_FALSE(ui().btnUploadFile->isVisible());
+    EXPECT_FALSE(ui().btnTest->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "editor/version_check.h"
+#include "support/editor_fixture.h"
+#include "support/version_page_server.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTimer>
+
+namespace {
+
+TEST(VersionPageUrl, OnlyAHostWithAnOptionalPortIsAccepted)
+{
+    const struct {
+        const char *setting;
+        const char *url;  // empty: no request
+    } cases[] = {
+        {"updates.example.org", "https://updates.example.org/download/vireo-version.php"},
+        {"127.0.0.1:8443", "https://127.0.0.1:8443/download/vireo-version.php"},
+        {"[::1]:8443", "https://[::1]:8443/download/vireo-version.php"},
+        {"", ""},
+        {"http://updates.example.org", ""},
+        {"https://updates.example.org", ""},
+        {"updates.example.org/other/page", ""},
+        {"127.0.0.1:8443/other/page", ""},
+        {"updates.example.org?page=2", ""},
+        {"updates.example.org#top", ""},
+        {"user@updates.example.org", ""},
+        {"updates.example.org:", ""},
+        {"updates.example.org:0", ""},
+        {"updates.example.org:65536", ""},
+        {"updates.example.org:+443", ""},
+        {"updates.example.org:https", ""},
+        {"::1", ""},
+        {"[::1]/page", ""},
+        {"updates example.org", ""},
+        {"updates.example.org\\page", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(versionPageUrl(QString::fromLatin1(c.setting)).toString(), QString::fromLatin1(c.url));
+    }
+}
+
+class VersionCheckTest : public EditorTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.setupError().isEmpty()) << server.setupError().toStdString(); }
+
+    void startWithHost(const QString &host, bool trustServer = true)
+    {
+        InstallationSettings settings;
+        settings.versionHost = host;
+        start(settings);
+        // Loopback only, whatever proxy the machine is set up with.
+        main().NetHTTPClient1->setProxy(QNetworkProxy::NoProxy);
+        if (trustServer)
+            main().addVersionCheckCaCertificate(server.authority());
+    }
+
+    // Runs the check now rather than after the timer, and waits for its outcome.
+    void runCheck()
+    {
+        main().checkmostrecentversiononwebsite();
+        // The window is not held up: nothing has come back yet.
+        EXPECT_EQ(menuText(), QStringLiteral("New version available:"));
+        EXPECT_EQ(main().NetHTTPClient1->findChildren<QNetworkReply *>().size(), 1);
+        ASSERT_TRUE(waitUntil([this] { return menuText() != "New version available:" || !dialogs.boxes.empty(); }));
+    }
+
+    QString menuText() { return main().menuNewAppVersion->text(); }
+    QString label() { return ui().lblShowNewVersion->text(); }
+
+    VersionPageServer server;
+};
+
+TEST_F(VersionCheckTest, TheTimerAsksForTheVersionPageOnceAfterStart)
+{
+    server.answer(200, "OK", "7.0");
+    startWithHost(server.hostSetting());
+    EXPECT_TRUE(main().TimerCheckWebVersion->isActive());
+    EXPECT_EQ(main().TimerCheckWebVersion->interval(), 1000);
+
+    ASSERT_TRUE(waitUntil([this] { return label() == "New version available!"; }));
+    EXPECT_FALSE(main().TimerCheckWebVersion->isActive());
+    ASSERT_EQ(server.requests.size(), 1);
+    const QByteArray head = server.requests.first();
+    EXPECT_TRUE(head.startsWith("GET /download/vireo-version.php HTTP/1.1\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nHost: " + server.hostSetting().toLatin1() + "\r\n")) << head.toStdString();
+    EXPECT_EQ(menuText(), QStringLiteral("New version available: 7.0"));
+    EXPECT_EQ(app->main.WebVersion, QStringLiteral("7.0"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(VersionCheckTest, TheLabelLightsOnlyForALaterVersionNumber)
+{
+    const struct {
+        const char *name;
+        const char *running;
+        int status;
+        const char *reason;
+        const char *body;
+        const char *menu;
+        bool lit;
+        const char *message;  // empty: no box
+    } cases[] = {
+        {"newer", "1.0.0", 200, "OK", "1.0.1", "New version available: 1.0.1", true, ""},
+        {"equal", "1.0.0", 200, "OK", "1.0.0", "New version available: 1.0.0", false, ""},
+        {"equal, fewer parts", "1.0.0", 200, "OK", "1.0", "New version available: 1.0", false, ""},
+        {"older", "1.2.0", 200, "OK", "1.1.9", "New version available: 1.1.9", false, ""},
+        {"1.10 after 1.9", "1.9", 200, "OK", "1.10", "New version available: 1.10", true, ""},
+        {"1.9 before 1.10", "1.10", 200, "OK", "1.9", "New version available: 1.9", false, ""},
+        {"equal with a line end", "1.0.0", 200, "OK", "1.0.0\r\n", "New version available: 1.0.0\r\n", false, ""},
+        {"newer with a line end", "1.0.0", 200, "OK", "1.0.1\n", "New version available: 1.0.1\n", true, ""},
+        {"not a version", "1.0.0", 200, "OK", "<html>9</html>", "New version available: <html>9</html>", false, ""},
+        {"version with a suffix", "1.0.0", 200, "OK", "2.0-beta", "New version available: 2.0-beta", false, ""},
+        {"page missing", "1.0.0", 404, "Not Found", "9.9", "New version available: ", false, "Error: Not Found"},
+        {"server failing", "1.0.0", 503, "Service Unavailable", "", "New version available: ", false,
+         "Error: Service Unavailable"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer(c.status, c.reason, c.body);
+        startWithHost(server.hostSetting());
+        app->main.AppVersion = QString::fromLatin1(c.running);
+        runCheck();
+
+        EXPECT_EQ(server.requests.size(), 1);
+        EXPECT_EQ(menuText(), QString::fromLatin1(c.menu));
+        EXPECT_EQ(label(), c.lit ? QStringLiteral("New version available!") : QString());
+        const QStringList expected = *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{};
+        EXPECT_EQ(dialogs.texts(), expected);
+        EXPECT_FALSE(main().TimerCheckWebVersion->isActive());
+
+        app.reset();
+        server.requests.clear();
+        dialogs.clear();
+    }
+}
+
+TEST_F(VersionCheckTest, NoReplyShowsTheErrorBoxAndChangesNothing)
+{
+    const struct {
+        const char *name;
+        QString host;
+        bool trusted;
+        const char *inMessage;
+    } cases[] = {
+        {"connection refused", QStringLiteral("127.0.0.1:%1").arg(closedLoopbackPort()), true, "refused"},
+        {"untrusted certificate", server.hostSetting(), false, "SSL"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithHost(c.host, c.trusted);
+        runCheck();
+
+        const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().contains(QLatin1String(c.inMessage), Qt::CaseInsensitive))
+            << errors.first().toStdString();
+        EXPECT_EQ(menuText(), QStringLiteral("New version available:"));
+        EXPECT_EQ(label(), QString());
+        EXPECT_TRUE(app->main.WebVersion.isEmpty());
+        // Nothing was asked of a server the editor does not trust.
+        EXPECT_TRUE(server.requests.isEmpty());
+
+        app.reset();
+        dialogs.clear();
+    }
+}
+
+TEST_F(VersionCheckTest, NoUsableHostMeansNoRequest)
+{
+    const QString live = server.hostSetting();
+    const QString hosts[] = {
+        QString(),
+        live + QStringLiteral("/other/page"),
+        QStringLiteral("http://") + live,
+        live + QStringLiteral("?page=2"),
+    };
+    for (const QString &host : hosts) {
+        SCOPED_TRACE(host.toStdString());
+        startWithHost(host);
+        main().checkmostrecentversiononwebsite();
+        EXPECT_FALSE(main().TimerCheckWebVersion->isActive());
+        EXPECT_TRUE(main().NetHTTPClient1->findChildren<QNetworkReply *>().isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.connections, 0);
+        EXPECT_EQ(menuText(), QStringLiteral("New version available:"));
+        EXPECT_EQ(label(), QString());
+        EXPECT_TRUE(dialogs.boxes.empty());
+        app.reset();
+    }
+}
+
+TEST_F(VersionCheckTest, ClosingTheEditorWhileTheCheckWaitsShowsNothing)
+{
+    // Takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    startWithHost(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    main().checkmostrecentversiononwebsite();
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+
+    app.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+}  // namespace

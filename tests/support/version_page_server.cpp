@@ -1,0 +1,116 @@
+#include "support/version_page_server.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+VersionPageServer::VersionPageServer()
+{
+    answer(200, "OK", "1.0.0");
+    if (!makeCertificates())
+        return;
+
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(readFile(folder_.filePath("server.pem"))));
+    configuration.setPrivateKey(QSslKey(readFile(folder_.filePath("server.key")), QSsl::Ec));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server_.setSslConfiguration(configuration);
+    connect(&server_, &QSslServer::startedEncryptionHandshake, this, [this] { ++connections; });
+    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, &VersionPageServer::serve);
+    if (!server_.listen(QHostAddress::LocalHost, 0))
+        setupError_ = QStringLiteral("listen: ") + server_.errorString();
+}
+
+bool VersionPageServer::makeCertificates()
+{
+    if (!folder_.isValid()) {
+        setupError_ = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QFile extensions(folder_.filePath("server.ext"));
+    if (!extensions.open(QIODevice::WriteOnly)) {
+        setupError_ = QStringLiteral("cannot write the extension file");
+        return false;
+    }
+    extensions.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    extensions.close();
+
+    const QStringList newKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    const QList<QStringList> steps = {
+        QStringList{"req", "-x509"} + newKey +
+            QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Version check test authority"},
+        QStringList{"req"} + newKey + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
+        {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+         "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
+    };
+    for (const QStringList &arguments : steps) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(folder_.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+            openssl.exitCode() != 0) {
+            setupError_ = QStringLiteral("openssl %1: %2 %3")
+                              .arg(arguments.join(' '), openssl.errorString(),
+                                   QString::fromLocal8Bit(openssl.readAll()));
+            return false;
+        }
+    }
+    authority_ = QSslCertificate(readFile(folder_.filePath("ca.pem")));
+    if (authority_.isNull()) {
+        setupError_ = QStringLiteral("the authority's certificate is unreadable");
+        return false;
+    }
+    return true;
+}
+
+QString VersionPageServer::hostSetting() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort());
+}
+
+void VersionPageServer::answer(int status, const QByteArray &reason, const QByteArray &body)
+{
+    response_ = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void VersionPageServer::serve()
+{
+    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QIODevice::readyRead, this, [this, socket] {
+            const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+            socket->setProperty("head", head);
+            if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            requests << head;
+            socket->write(response_);
+            socket->disconnectFromHost();
+        });
+    }
+}
+
+quint16 closedLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}

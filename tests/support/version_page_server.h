@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslServer>
+#include <QString>
+#include <QTemporaryDir>
+
+// An HTTPS server on 127.0.0.1 for the version check. Its certificate comes
+// from an authority made afresh for each server (openssl, in a temporary
+// folder); a client trusts it only when told to. Every request gets the
+// answer last set.
+class VersionPageServer : public QObject {
+public:
+    VersionPageServer();
+
+    // Empty when the certificates could not be made or nothing listens.
+    QString setupError() const { return setupError_; }
+
+    QString hostSetting() const;  // "127.0.0.1:<port>"
+    QSslCertificate authority() const { return authority_; }
+
+    void answer(int status, const QByteArray &reason, const QByteArray &body);
+
+    QList<QByteArray> requests;  // each request's head, as received
+    int connections = 0;         // also those whose handshake failed
+
+private:
+    bool makeCertificates();
+    void serve();
+
+    QTemporaryDir folder_;
+    QSslServer server_;
+    QSslCertificate authority_;
+    QString setupError_;
+    QByteArray response_;
+};
+
+// A loopback port where nothing listens.
+quint16 closedLoopbackPort();
