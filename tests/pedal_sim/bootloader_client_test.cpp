@@ -25,7 +25,7 @@ using sim::Bootloader;
 namespace {
 
 // Far beyond what a run of the client takes; a hang fails instead of stalling the suite.
-constexpr auto kClientLimit = std::chrono::seconds(60);
+constexpr auto kClientLimit = std::chrono::seconds(30);
 
 struct ClientRun {
     bool finished = false;
