@@ -1,11 +1,12 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
-// log console, Load IR of large files and an effect upload at line rate,
-// against a simulated pedal.
+// log console, Load IR of large files, an effect upload and a firmware run at
+// line rate, against a simulated pedal.
 //
 //   kalven_bench                 all measurements
 //   kalven_bench --startup KIND SPAWN_NS
 //                                (internal) one start-up of KIND = editor|bare,
 //                                timed from SPAWN_NS on the monotonic clock
+#include "bench/firmware_bench.h"
 #include "editor/PrintConsole.h"
 #include "editor/dialog_service.h"
 #include "editor/editor_app.h"
@@ -527,6 +528,7 @@ int main(int argc, char **argv)
     benchHugeLine();
     benchLoadIR();
     benchUpload();
+    benchFirmwareRun();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;
 }

@@ -16,6 +16,7 @@ struct MainUnit {
 
     QString DeviceSerialNumber;
     bool FirmwareUpgradeMode = false;
+    bool LiveRequest = false;
     bool EffectOnPedal = false;
 
     QString SelectedEffectName;
