@@ -1,6 +1,6 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
 // log console, Load IR of large files, an effect upload and a firmware run at
-// line rate, against a simulated pedal.
+// line rate, the parameter window and pot drags, against a simulated pedal.
 //
 //   kalven_bench                 all measurements
 //   kalven_bench --startup KIND SPAWN_NS
@@ -13,6 +13,7 @@
 #include "editor/main.h"
 #include "editor/main_unit.h"
 #include "editor/resource_lines.h"
+#include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -32,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -508,6 +511,63 @@ void benchUpload()
                 qPrintable(main.ui->lblStatus->text().trimmed()));
 }
 
+
+// Time to show: from show() until the window is exposed, after a closing.
+double showOnce(QWidget &window, const std::function<void()> &show)
+{
+    window.close();
+    QCoreApplication::processEvents();
+    const auto start = Clock::now();
+    show();
+    if (!showAndWaitExposed(window))
+        return -1;
+    return msSince(start);
+}
+
+void benchParameterWindow()
+{
+    constexpr int kRuns = 20;
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app(pedal, dialogs);
+    showAndWaitExposed(*app.formMain);
+    app.main.SelectedEffectName = QStringLiteral("Guitar Synth");  // the 24-control layout
+    app.main.EffectOnPedal = true;
+    TformFXParameters &window = *app.formFXParameters;
+
+    QWidget empty(nullptr, window.windowFlags());
+    empty.setFixedSize(499, (24 + 2) * 25 + 10);
+    std::vector<double> built;
+    std::vector<double> bare;
+    for (int run = 0; run < kRuns; ++run) {
+        built.push_back(showOnce(window, [&] {
+            window.show();
+            window.setClientHeight((static_cast<int>(app.fx.ControlCount) + 2) * 25 + 10);
+        }));
+        bare.push_back(showOnce(empty, [&] { empty.show(); }));
+    }
+    const double builtMs = median(built);
+    const double bareMs = median(bare);
+    std::printf("5. Parameter window, 24 controls (%d runs each): show -> exposed median %.1f ms, first %.1f ms;"
+                " empty window of the same size median %.1f ms; ratio %.2f (goal <= 3, under 50 ms)\n",
+                kRuns, builtMs, built.front(), bareMs, builtMs / std::max(bareMs, 0.001));
+
+    // Dragging a pot: every position change sends one message.
+    app.main.PedalEffectName = app.main.SelectedEffectName;
+    app.formMain->menuConnectClick();
+    QSlider *bar = window.PotTrackBars[0];
+    pedal.clearWritten();
+    const auto dragStart = Clock::now();
+    for (int position = 1; position <= 1023; ++position)
+        bar->setValue(position);
+    for (int position = 1022; position >= 0; --position)
+        bar->setValue(position);
+    const double dragMs = msSince(dragStart);
+    const auto messages = pedal.written().size() / 7;
+    std::printf("6. Pot dragged 0 -> 1023 -> 0: %lld set-parameter messages in %.1f ms; %.1f us host time per message\n",
+                static_cast<long long>(messages), dragMs, dragMs * 1000.0 / std::max<qsizetype>(messages, 1));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -529,6 +589,7 @@ int main(int argc, char **argv)
     benchLoadIR();
     benchUpload();
     benchFirmwareRun();
+    benchParameterWindow();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;
 }

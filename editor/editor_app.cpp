@@ -25,6 +25,8 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
     formFXInfo = std::make_unique<tformFXInfo>();
     QObject::connect(formFXParameters.get(), &TformFXParameters::closed, formMain.get(),
                      &TformMain::parameterWindowClosed);
+    QObject::connect(formFXParameters.get(), &TformFXParameters::parameterValuesApplied, formMain.get(),
+                     &TformMain::parameterValuesApplied);
 }
 
 EditorApp::~EditorApp()

@@ -198,6 +198,11 @@ void TformMain::parameterWindowClosed()
     ui->btnAssign->setEnabled(false);
 }
 
+void TformMain::parameterValuesApplied()
+{
+    ui->btnRequest->setEnabled(true);
+}
+
 void TformMain::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, also from inside a wait.

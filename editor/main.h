@@ -34,6 +34,8 @@ public:
     void reset_min_max_array();
     // The parameter window closed: its controls are gone.
     void parameterWindowClosed();
+    // The parameter window applied read values: Request may run again.
+    void parameterValuesApplied();
 
     std::unique_ptr<Ui::TformMain> ui;
 

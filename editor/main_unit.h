@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 // State of the main window's unit, created once by the application.
 struct MainUnit {
@@ -18,6 +20,8 @@ struct MainUnit {
     bool FirmwareUpgradeMode = false;
     bool LiveRequest = false;
     bool EffectOnPedal = false;
+    // Live mode: repeated read requests; pots and switches then send nothing.
+    bool LiveRequest = false;
 
     QString SelectedEffectName;
     QString PedalEffectName;
@@ -28,6 +32,8 @@ struct MainUnit {
     QString IRProgramHex;
     QString IRProgramEffect;  // the effect IRProgramHex was made for
     QStringList ResourceLines;
+    // The decoded reply of the last read request.
+    std::vector<std::uint8_t> PedalData;
 
     QString AppVersion;
     QString WebVersion;  // body of the last version reply with status 200
