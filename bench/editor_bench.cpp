@@ -1,11 +1,12 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
-// log console, an effect upload at line rate, the parameter window and pot drags,
-// against a simulated pedal.
+// log console, Load IR of large files, an effect upload and a firmware run at
+// line rate, the parameter window and pot drags, against a simulated pedal.
 //
 //   kalven_bench                 all measurements
 //   kalven_bench --startup KIND SPAWN_NS
 //                                (internal) one start-up of KIND = editor|bare,
 //                                timed from SPAWN_NS on the monotonic clock
+#include "bench/firmware_bench.h"
 #include "editor/PrintConsole.h"
 #include "editor/dialog_service.h"
 #include "editor/editor_app.h"
@@ -18,11 +19,14 @@
 #include "ui_TformPrint.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -63,7 +67,11 @@ double median(std::vector<double> v)
 // Answers every confirmation Yes and stamps when it was asked.
 class BenchDialogs : public DialogService {
 public:
-    void message(const QString &text) override { messages << text; }
+    void message(const QString &text) override
+    {
+        messages << text;
+        messageAt = Clock::now();
+    }
     Answer confirm(const QString &text) override
     {
         messages << text;
@@ -71,10 +79,12 @@ public:
         return Answer::Yes;
     }
     void error(const QString &text) override { messages << QStringLiteral("error: ") + text; }
-    QString openFile(const QString &, int) override { return {}; }
+    QString openFile(const QString &, int) override { return file; }
 
     QStringList messages;
     Clock::time_point confirmedAt;
+    Clock::time_point messageAt;
+    QString file;  // what the file dialog answers
 };
 
 // Forwards to the simulated pedal, counting queue polls and stamping when a write returns.
@@ -340,6 +350,96 @@ void benchLog()
     printLogRun("3b. Log, console shown, auto-scroll on: ", scrolled, kLines);
 }
 
+// One line as long as Load IR's hex of a whole file, with the console shown.
+void benchHugeLine()
+{
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app(pedal, dialogs);
+    app.formPrint->ui->CheckBox1->setChecked(true);
+    showAndWaitExposed(*app.formPrint);
+    for (qsizetype chars : {qsizetype(2) << 20, qsizetype(20) << 20}) {
+        const QString line(chars, QLatin1Char('A'));
+        app.formPrint->ui->btnClear->click();
+        const auto start = Clock::now();
+        app.PrintLog(line);
+        QCoreApplication::processEvents();
+        app.formPrint->repaint();
+        std::printf("3c. Log, one line of %lld characters, console shown: %.1f ms\n", static_cast<long long>(chars),
+                    msSince(start));
+    }
+}
+
+// A 24-bit mono WAV file of `bytes` bytes, samples of both signs.
+QByteArray makeWav(qsizetype bytes)
+{
+    const auto le32 = [](QByteArray &out, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out += char(v >> (8 * i) & 0xFF);
+    };
+    const qsizetype data = (bytes - 44) / 3 * 3;
+    QByteArray file("RIFF");
+    le32(file, quint32(36 + data));
+    file += QByteArray("WAVEfmt \x10\0\0\0\x01\0\x01\0", 16);
+    le32(file, 48000);
+    le32(file, 48000 * 3);
+    file += QByteArray("\x03\0\x18\0data", 8);
+    le32(file, quint32(data));
+    quint32 state = 1;
+    for (qsizetype i = 0; i < data; ++i) {
+        state = state * 1664525u + 1013904223u;
+        file += char(state >> 24);
+    }
+    return file;
+}
+
+void benchLoadIR()
+{
+    QTemporaryDir dir;
+    for (qsizetype bytes : {qsizetype(1) << 20, qsizetype(10) << 20}) {
+        const QString path = dir.filePath(QStringLiteral("ir.wav"));
+        QFile file(path);
+        const QByteArray wav = makeWav(bytes);
+        if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
+            std::printf("5. Load IR: could not write %s\n", qPrintable(path));
+            return;
+        }
+        file.close();
+
+        sim::SimulatedPedal pedal;
+        BenchDialogs dialogs;
+        dialogs.file = path;
+        EditorApp app(pedal, dialogs);
+        TformMain &main = *app.formMain;
+        showAndWaitExposed(main);
+        app.formPrint->ui->CheckBox1->setChecked(true);
+        showAndWaitExposed(*app.formPrint);
+        QListWidget *categories = main.ui->lstCategory;
+        QListWidgetItem *category = main.CategoryItems[MainUnit::kImpulseResponseCategory];
+        categories->setCurrentItem(category);
+        emit categories->itemClicked(category);
+        QListWidget *effects = main.ui->lstEffects;
+        const QList<QListWidgetItem *> found = effects->findItems(QStringLiteral("IR Loader with Tone"), Qt::MatchExactly);
+        if (found.isEmpty()) {
+            std::printf("5. Load IR: effect not found\n");
+            return;
+        }
+        effects->setCurrentItem(found.first());
+        emit effects->itemClicked(found.first());
+        QCoreApplication::processEvents();
+
+        const auto start = Clock::now();
+        main.menuLoadIR->trigger();
+        const double toBox = msSince(start, dialogs.messageAt);
+        QCoreApplication::processEvents();  // the console catches up and repaints
+        app.formPrint->repaint();
+        std::printf("5. Load IR, %lld-byte 24-bit file, console shown: %.1f ms to the closing box, %.1f ms with the"
+                    " console painted (%s)\n",
+                    static_cast<long long>(wav.size()), toBox, msSince(start),
+                    app.main.IRProgramHex.isEmpty() ? "refused" : "loaded");
+    }
+}
+
 struct LargestEffect {
     int category = -1;
     int row = -1;
@@ -485,7 +585,10 @@ int main(int argc, char **argv)
     benchStartup();
     benchSilentPedal();
     benchLog();
+    benchHugeLine();
+    benchLoadIR();
     benchUpload();
+    benchFirmwareRun();
     benchParameterWindow();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;

@@ -19,7 +19,7 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
                                     [this] { formMain->Timer1->start(); }})
 {
     formMain = std::make_unique<TformMain>(*this);
-    formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>();
+    formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>(*this);
     formPrint = std::make_unique<TformPrint>();
     formFXParameters = std::make_unique<TformFXParameters>(*this);
     formFXInfo = std::make_unique<tformFXInfo>();

@@ -73,6 +73,8 @@ public:
     void menuConnectClick();
     void menuDisconnectClick();
     void btnUploadClick();
+    void menuLoadIRClick();
+    void LoadImpulseResponse();
     void btnOpenEffectClick();
     void btnStoreSettingsOnPedalClick();
     void btnRequestClick();
@@ -89,6 +91,11 @@ public:
     void lstOtherClick();
     // Returns whether the key was one of the two arrows.
     bool move_up_or_down(int key);
+    void menuFirmwareUpgradeModeClick();
+    void chkFirmwareUpgradeModeChange();
+    void menuStartFirmwareUpgradeClick();
+    void menuLiveEnableClick();
+    void chkLiveRequestChange();
     void btnGetFXInfoClick();
     void checkmostrecentversiononwebsite();
     void WebRequestCompleted(QNetworkReply *reply);

@@ -29,6 +29,7 @@ struct MainUnit {
     quint32 PedalFirmwareVersion = 0;
     QString CurrentCategory;
     QString IRProgramHex;
+    QString IRProgramEffect;  // the effect IRProgramHex was made for
     QStringList ResourceLines;
     // The decoded reply of the last read request.
     std::vector<std::uint8_t> PedalData;

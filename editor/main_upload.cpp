@@ -66,10 +66,17 @@ void TformMain::btnUploadClick()
     auto session = app_.exchange.begin();
     if (!session)
         return;
+    MainUnit &main = app_.main;
+    // A spliced image fits only the program it was made from.
+    if (main.inImpulseResponseCategory() &&
+        (main.IRProgramHex.isEmpty() || main.IRProgramEffect != main.SelectedEffectName)) {
+        app_.dialogs.message(
+            QStringLiteral("Load an impulse response for the selected effect first (File, Load IR), then upload."));
+        return;
+    }
     if (app_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)
         return;
 
-    MainUnit &main = app_.main;
     app_.exchange.showUsbErrors();
     Timer1->stop();
 
