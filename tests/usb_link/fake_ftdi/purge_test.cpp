@@ -1,5 +1,7 @@
 #include "driver_fixture.h"
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,32 @@ INSTANTIATE_TEST_SUITE_P(Masks, PurgeMask,
                          [](const testing::TestParamInfo<PurgeCase> &info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(DriverFixture, ATransferUnderWayDuringThePurgeAddsNothingAfterIt)
+{
+    bus.plug(kSerial);
+    const Handle handle = open(kSerial);
+    bus.holdNextDelivery(kSerial);
+    bus.receive(kSerial, pattern(30));
+    ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.held; }));
+
+    // The purge may wait for that transfer, so it runs beside the test.
+    auto purged = std::async(std::launch::async,
+                             [&] { return driver->purge(handle, purgeRx | purgeTx); });
+    // The chip's transmit side is flushed after the receive side is done with.
+    ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.txFlushes == 1; }));
+    bus.release(kSerial);
+    ASSERT_EQ(std::future_status::ready, purged.wait_for(std::chrono::seconds(10)));
+    EXPECT_EQ(status::ok, purged.get());
+
+    ASSERT_TRUE(bus.waitUntilDelivered(kSerial));
+    EXPECT_EQ(0u, queued(handle));
+
+    // What comes after the purge is kept.
+    bus.receive(kSerial, pattern(12, 99));
+    ASSERT_TRUE(bus.waitUntilDelivered(kSerial));
+    EXPECT_EQ(pattern(12, 99), readAll(handle));
+}
 
 TEST_F(DriverFixture, AReplyRightAfterThePurgeIsKept)
 {
