@@ -44,9 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EepromCase{"First", 0, status::ok, 0xA500, true},
                     EepromCase{"Second", 1, status::ok, 0xA501, true},
                     EepromCase{"Last", kEepromWords - 1, status::ok, 0xA57F, true},
-                    EepromCase{"PastTheChipsEnd", kEepromWords, status::eepromReadFailed, 0xDEAD, true},
+                    EepromCase{"PastTheChipsEnd", kEepromWords, status::eepromReadFailed, 0xDEAD,
+                               true},
                     // The request's 16-bit field would turn it into word 0.
-                    EepromCase{"WrapsTheRequestField", 0x10000, status::eepromReadFailed, 0xDEAD, false}),
+                    EepromCase{"WrapsTheRequestField", 0x10000, status::eepromReadFailed, 0xDEAD,
+                               false}),
     [](const testing::TestParamInfo<EepromCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DriverFixture, WritesReachTheChipInOrder)

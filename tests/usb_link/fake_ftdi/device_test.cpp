@@ -1,8 +1,7 @@
 #include "driver_fixture.h"
 
-#include <ftdi.h>
-
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,7 +95,7 @@ struct SecondOpenCase {
 
 class SecondOpen : public DriverFixture, public testing::WithParamInterface<SecondOpenCase> {};
 
-TEST_P(SecondOpen, IsRefusedWhileTheFirstHoldsTheDevice)
+TEST_P(SecondOpen, IsRefusedUntilTheFirstLetsTheDeviceGo)
 {
     bus.plug("P1");
     const Handle first = open("P1");
@@ -124,14 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
     Moments, SecondOpen,
     testing::Values(
         SecondOpenCase{"BySameDriver",
-                       [](FakeUsbBus &, LibFtdiDriver &driver, LibFtdiDriver &, Handle) -> Driver & {
-                           return driver;
-                       },
+                       [](FakeUsbBus &, LibFtdiDriver &driver, LibFtdiDriver &,
+                          Handle) -> Driver & { return driver; },
                        status::deviceNotOpened},
         SecondOpenCase{"ByAnotherProgram",
-                       [](FakeUsbBus &, LibFtdiDriver &, LibFtdiDriver &other, Handle) -> Driver & {
-                           return other;
-                       },
+                       [](FakeUsbBus &, LibFtdiDriver &, LibFtdiDriver &other,
+                          Handle) -> Driver & { return other; },
                        status::deviceNotOpened},
         SecondOpenCase{"AfterClose",
                        [](FakeUsbBus &, LibFtdiDriver &driver, LibFtdiDriver &other,
@@ -150,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                            return driver;
                        },
                        status::ok}),
-    [](const testing::TestParamInfo<SecondOpenCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SecondOpenCase> &info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace fake_ftdi

@@ -140,6 +140,16 @@ bool FakeUsbBus::waitUntilDelivered(const std::string &serial)
     });
 }
 
+bool FakeUsbBus::waitUntilTransfersStarted(const std::string &serial, int count)
+{
+    return waitUntil(serial, [count](const Chip &chip) { return chip.transfersStarted >= count; });
+}
+
+bool FakeUsbBus::waitUntilHeld(const std::string &serial)
+{
+    return waitUntil(serial, [](const Chip &chip) { return chip.held; });
+}
+
 int FakeUsbBus::liveContexts()
 {
     std::lock_guard<std::mutex> lock(state.mutex);

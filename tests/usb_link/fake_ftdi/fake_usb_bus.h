@@ -45,6 +45,8 @@ public:
     bool waitUntil(const std::string &serial, const std::function<bool(const Chip &)> &done);
     // Until every packet the device had ready sits in the host's queue.
     bool waitUntilDelivered(const std::string &serial);
+    bool waitUntilTransfersStarted(const std::string &serial, int count);
+    bool waitUntilHeld(const std::string &serial);
 
     int liveContexts();
     int liveHandles();

@@ -55,7 +55,7 @@ TEST_F(DriverFixture, ATransferUnderWayDuringThePurgeAddsNothingAfterIt)
     const Handle handle = open(kSerial);
     bus.holdNextDelivery(kSerial);
     bus.receive(kSerial, pattern(30));
-    ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.held; }));
+    ASSERT_TRUE(bus.waitUntilHeld(kSerial));
 
     // The purge may wait for that transfer, so it runs beside the test.
     auto purged = std::async(std::launch::async,
@@ -80,7 +80,7 @@ TEST_F(DriverFixture, AReplyRightAfterThePurgeIsKept)
     bus.plug(kSerial);
     const Handle handle = open(kSerial);
     // The reader sits in a transfer, waiting for the chip.
-    ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.transfersStarted >= 2; }));
+    ASSERT_TRUE(bus.waitUntilTransfersStarted(kSerial, 2));
 
     ASSERT_EQ(status::ok, driver->purge(handle, purgeRx));
     bus.receive(kSerial, pattern(9, 5));

@@ -98,16 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CloseCase{"Idle",
                   [](FakeUsbBus &bus) {
-                      EXPECT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) {
-                          return chip.transfersStarted >= 2;
-                      }));
+                      EXPECT_TRUE(bus.waitUntilTransfersStarted(kSerial, 2));
                   }},
         CloseCase{"Streaming",
                   [](FakeUsbBus &bus) {
                       bus.receive(kSerial, pattern(100 * 64 * kPacketPayload));
-                      EXPECT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) {
-                          return chip.transfersStarted >= 3;
-                      }));
+                      EXPECT_TRUE(bus.waitUntilTransfersStarted(kSerial, 3));
                   }},
         CloseCase{"AfterUnplug", [](FakeUsbBus &bus) { bus.unplug(kSerial); }}),
     [](const testing::TestParamInfo<CloseCase> &info) { return std::string(info.param.name); });
@@ -117,7 +113,7 @@ TEST_F(DriverFixture, DestroyingTheDriverWhileStreamingClosesTheDevice)
     bus.plug(kSerial);
     open(kSerial);
     bus.receive(kSerial, pattern(100 * 64 * kPacketPayload));
-    ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.transfersStarted >= 3; }));
+    ASSERT_TRUE(bus.waitUntilTransfersStarted(kSerial, 3));
 
     driver.reset();
     EXPECT_FALSE(bus.chip(kSerial).claimed);

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](FakeUsbBus &bus) {
                        bus.holdNextDelivery(kSerial);
                        bus.receive(kSerial, pattern(10));
-                       ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.held; }));
+                       ASSERT_TRUE(bus.waitUntilHeld(kSerial));
                        bus.unplug(kSerial);
                    }}),
     [](const testing::TestParamInfo<UnplugCase> &info) { return std::string(info.param.name); });
