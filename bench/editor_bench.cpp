@@ -1,25 +1,32 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
-// log console and an effect upload at line rate, against a simulated pedal.
+// log console, Load IR of large files, an effect upload and a firmware run at
+// line rate, the parameter window and pot drags, against a simulated pedal.
 //
 //   kalven_bench                 all measurements
 //   kalven_bench --startup KIND SPAWN_NS
 //                                (internal) one start-up of KIND = editor|bare,
 //                                timed from SPAWN_NS on the monotonic clock
+#include "bench/firmware_bench.h"
 #include "editor/PrintConsole.h"
 #include "editor/dialog_service.h"
 #include "editor/editor_app.h"
 #include "editor/main.h"
 #include "editor/main_unit.h"
 #include "editor/resource_lines.h"
+#include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -27,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -59,7 +67,11 @@ double median(std::vector<double> v)
 // Answers every confirmation Yes and stamps when it was asked.
 class BenchDialogs : public DialogService {
 public:
-    void message(const QString &text) override { messages << text; }
+    void message(const QString &text) override
+    {
+        messages << text;
+        messageAt = Clock::now();
+    }
     Answer confirm(const QString &text) override
     {
         messages << text;
@@ -67,10 +79,12 @@ public:
         return Answer::Yes;
     }
     void error(const QString &text) override { messages << QStringLiteral("error: ") + text; }
-    QString openFile(const QString &, int) override { return {}; }
+    QString openFile(const QString &, int) override { return file; }
 
     QStringList messages;
     Clock::time_point confirmedAt;
+    Clock::time_point messageAt;
+    QString file;  // what the file dialog answers
 };
 
 // Forwards to the simulated pedal, counting queue polls and stamping when a write returns.
@@ -336,6 +350,96 @@ void benchLog()
     printLogRun("3b. Log, console shown, auto-scroll on: ", scrolled, kLines);
 }
 
+// One line as long as Load IR's hex of a whole file, with the console shown.
+void benchHugeLine()
+{
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app(pedal, dialogs);
+    app.formPrint->ui->CheckBox1->setChecked(true);
+    showAndWaitExposed(*app.formPrint);
+    for (qsizetype chars : {qsizetype(2) << 20, qsizetype(20) << 20}) {
+        const QString line(chars, QLatin1Char('A'));
+        app.formPrint->ui->btnClear->click();
+        const auto start = Clock::now();
+        app.PrintLog(line);
+        QCoreApplication::processEvents();
+        app.formPrint->repaint();
+        std::printf("3c. Log, one line of %lld characters, console shown: %.1f ms\n", static_cast<long long>(chars),
+                    msSince(start));
+    }
+}
+
+// A 24-bit mono WAV file of `bytes` bytes, samples of both signs.
+QByteArray makeWav(qsizetype bytes)
+{
+    const auto le32 = [](QByteArray &out, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out += char(v >> (8 * i) & 0xFF);
+    };
+    const qsizetype data = (bytes - 44) / 3 * 3;
+    QByteArray file("RIFF");
+    le32(file, quint32(36 + data));
+    file += QByteArray("WAVEfmt \x10\0\0\0\x01\0\x01\0", 16);
+    le32(file, 48000);
+    le32(file, 48000 * 3);
+    file += QByteArray("\x03\0\x18\0data", 8);
+    le32(file, quint32(data));
+    quint32 state = 1;
+    for (qsizetype i = 0; i < data; ++i) {
+        state = state * 1664525u + 1013904223u;
+        file += char(state >> 24);
+    }
+    return file;
+}
+
+void benchLoadIR()
+{
+    QTemporaryDir dir;
+    for (qsizetype bytes : {qsizetype(1) << 20, qsizetype(10) << 20}) {
+        const QString path = dir.filePath(QStringLiteral("ir.wav"));
+        QFile file(path);
+        const QByteArray wav = makeWav(bytes);
+        if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
+            std::printf("5. Load IR: could not write %s\n", qPrintable(path));
+            return;
+        }
+        file.close();
+
+        sim::SimulatedPedal pedal;
+        BenchDialogs dialogs;
+        dialogs.file = path;
+        EditorApp app(pedal, dialogs);
+        TformMain &main = *app.formMain;
+        showAndWaitExposed(main);
+        app.formPrint->ui->CheckBox1->setChecked(true);
+        showAndWaitExposed(*app.formPrint);
+        QListWidget *categories = main.ui->lstCategory;
+        QListWidgetItem *category = main.CategoryItems[MainUnit::kImpulseResponseCategory];
+        categories->setCurrentItem(category);
+        emit categories->itemClicked(category);
+        QListWidget *effects = main.ui->lstEffects;
+        const QList<QListWidgetItem *> found = effects->findItems(QStringLiteral("IR Loader with Tone"), Qt::MatchExactly);
+        if (found.isEmpty()) {
+            std::printf("5. Load IR: effect not found\n");
+            return;
+        }
+        effects->setCurrentItem(found.first());
+        emit effects->itemClicked(found.first());
+        QCoreApplication::processEvents();
+
+        const auto start = Clock::now();
+        main.menuLoadIR->trigger();
+        const double toBox = msSince(start, dialogs.messageAt);
+        QCoreApplication::processEvents();  // the console catches up and repaints
+        app.formPrint->repaint();
+        std::printf("5. Load IR, %lld-byte 24-bit file, console shown: %.1f ms to the closing box, %.1f ms with the"
+                    " console painted (%s)\n",
+                    static_cast<long long>(wav.size()), toBox, msSince(start),
+                    app.main.IRProgramHex.isEmpty() ? "refused" : "loaded");
+    }
+}
+
 struct LargestEffect {
     int category = -1;
     int row = -1;
@@ -407,6 +511,63 @@ void benchUpload()
                 qPrintable(main.ui->lblStatus->text().trimmed()));
 }
 
+
+// Time to show: from show() until the window is exposed, after a closing.
+double showOnce(QWidget &window, const std::function<void()> &show)
+{
+    window.close();
+    QCoreApplication::processEvents();
+    const auto start = Clock::now();
+    show();
+    if (!showAndWaitExposed(window))
+        return -1;
+    return msSince(start);
+}
+
+void benchParameterWindow()
+{
+    constexpr int kRuns = 20;
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app(pedal, dialogs);
+    showAndWaitExposed(*app.formMain);
+    app.main.SelectedEffectName = QStringLiteral("Guitar Synth");  // the 24-control layout
+    app.main.EffectOnPedal = true;
+    TformFXParameters &window = *app.formFXParameters;
+
+    QWidget empty(nullptr, window.windowFlags());
+    empty.setFixedSize(499, (24 + 2) * 25 + 10);
+    std::vector<double> built;
+    std::vector<double> bare;
+    for (int run = 0; run < kRuns; ++run) {
+        built.push_back(showOnce(window, [&] {
+            window.show();
+            window.setClientHeight((static_cast<int>(app.fx.ControlCount) + 2) * 25 + 10);
+        }));
+        bare.push_back(showOnce(empty, [&] { empty.show(); }));
+    }
+    const double builtMs = median(built);
+    const double bareMs = median(bare);
+    std::printf("5. Parameter window, 24 controls (%d runs each): show -> exposed median %.1f ms, first %.1f ms;"
+                " empty window of the same size median %.1f ms; ratio %.2f (goal <= 3, under 50 ms)\n",
+                kRuns, builtMs, built.front(), bareMs, builtMs / std::max(bareMs, 0.001));
+
+    // Dragging a pot: every position change sends one message.
+    app.main.PedalEffectName = app.main.SelectedEffectName;
+    app.formMain->menuConnectClick();
+    QSlider *bar = window.PotTrackBars[0];
+    pedal.clearWritten();
+    const auto dragStart = Clock::now();
+    for (int position = 1; position <= 1023; ++position)
+        bar->setValue(position);
+    for (int position = 1022; position >= 0; --position)
+        bar->setValue(position);
+    const double dragMs = msSince(dragStart);
+    const auto messages = pedal.written().size() / 7;
+    std::printf("6. Pot dragged 0 -> 1023 -> 0: %lld set-parameter messages in %.1f ms; %.1f us host time per message\n",
+                static_cast<long long>(messages), dragMs, dragMs * 1000.0 / std::max<qsizetype>(messages, 1));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -424,7 +585,11 @@ int main(int argc, char **argv)
     benchStartup();
     benchSilentPedal();
     benchLog();
+    benchHugeLine();
+    benchLoadIR();
     benchUpload();
+    benchFirmwareRun();
+    benchParameterWindow();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;
 }

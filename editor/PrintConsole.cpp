@@ -1,11 +1,23 @@
 #include "editor/PrintConsole.h"
 
+#include "protocol/text_lines.h"
 #include "ui_TformPrint.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+
+// A few lines go into the memo at once; a flood of them waits for the event
+// loop and goes in as one edit, which costs far less per line.
+constexpr int kImmediateLines = 64;
+
+// The memo lays out a line of megabytes for seconds; such a line shows its ends.
+constexpr qsizetype kMemoLineLimit = 4096;
+constexpr qsizetype kMemoLineEnd = 1024;
+
+}  // namespace
 
 TformPrint::TformPrint(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TformPrint>())
 {
@@ -14,6 +26,12 @@ TformPrint::TformPrint(QWidget *parent) : QWidget(parent), ui(std::make_unique<U
     move(1075, 0);
     // The log only grows and is never edited: no undo history to keep.
     ui->Memo1->document()->setUndoRedoEnabled(false);
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(0);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] {
+        burst_ = 0;
+        flush();
+    });
     connect(ui->btnClear, &QPushButton::clicked, this, &TformPrint::btnClearClick);
     connect(ui->CheckBox1, &QCheckBox::stateChanged, this, &TformPrint::CheckBox1Change);
     connect(ui->btnScrollTop, &QPushButton::clicked, this, &TformPrint::btnScrollTopClick);
@@ -27,51 +45,96 @@ void TformPrint::FormCreate()
     ConsoleAutoScroll = false;
 }
 
-void TformPrint::appendLine(const QString &text)
+QString TformPrint::memoText(const QString &line)
 {
-    // Appended in place, without the memo's own follow-the-end behaviour, so
-    // the view moves only when asked to.
-    QScrollBar *bar = ui->Memo1->verticalScrollBar();
-    const int keep = bar->value();
-    QTextDocument *document = ui->Memo1->document();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    // One edit: the layout is brought up to date once per line, not per step.
-    cursor.beginEditBlock();
-    if (!empty_)
-        cursor.insertBlock();
-    empty_ = false;
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    bar->setValue(keep);
+    if (line.size() <= kMemoLineLimit)
+        return line;
+    const qsizetype leftOut = line.size() - 2 * kMemoLineEnd;
+    return line.left(kMemoLineEnd) + QStringLiteral(" ... [%1 characters left out] ... ").arg(leftOut) +
+           line.right(kMemoLineEnd);
+}
+
+void TformPrint::addLines(const QString &text)
+{
+    // A line end inside the text breaks the line, as in the memo itself; one at
+    // its end leaves an empty line behind it.
+    lines_ << splitLines(text);
+    if (text.isEmpty() || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        lines_ << QString();
 }
 
 void TformPrint::PrintLog(const QString &text)
 {
-    appendLine(text);
-    if (ConsoleAutoScroll) {
-        ui->Memo1->horizontalScrollBar()->setValue(0);
-        QScrollBar *bar = ui->Memo1->verticalScrollBar();
-        bar->setValue(bar->maximum());
-    }
+    addLines(text);
+    if (ConsoleAutoScroll)
+        scrollAfter_ = lines_.size();
+    queueLine();
 }
 
 void TformPrint::addToMemo(const QString &text)
 {
-    appendLine(text);
+    addLines(text);
+    queueLine();
+}
+
+void TformPrint::queueLine()
+{
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+    if (burst_ < kImmediateLines) {
+        ++burst_;
+        flush();
+    }
+}
+
+void TformPrint::flush()
+{
+    // Lines up to the last one PrintLog asked to scroll to go in first, so that
+    // the view rests where it would have had each line gone in on its own.
+    if (scrollAfter_ > shown_) {
+        appendToMemo(shown_, scrollAfter_);
+        ui->Memo1->horizontalScrollBar()->setValue(0);
+        QScrollBar *bar = ui->Memo1->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    scrollAfter_ = 0;
+    appendToMemo(shown_, lines_.size());
+}
+
+void TformPrint::appendToMemo(qsizetype from, qsizetype to)
+{
+    if (from >= to)
+        return;
+    QString text;
+    if (from > 0)
+        text += QLatin1Char('\n');
+    for (qsizetype i = from; i < to; ++i) {
+        if (i > from)
+            text += QLatin1Char('\n');
+        text += memoText(lines_.at(i));
+    }
+    // Appended in place, without the memo's own follow-the-end behaviour, so
+    // the view moves only when asked to.
+    QScrollBar *bar = ui->Memo1->verticalScrollBar();
+    const int keep = bar->value();
+    QTextCursor cursor(ui->Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    bar->setValue(keep);
+    shown_ = to;
 }
 
 QStringList TformPrint::lines() const
 {
-    if (empty_)
-        return {};
-    return ui->Memo1->toPlainText().split(QLatin1Char('\n'));
+    return lines_;
 }
 
 void TformPrint::btnClearClick()
 {
     ui->Memo1->clear();
-    empty_ = true;
+    lines_.clear();
+    shown_ = 0;
+    scrollAfter_ = 0;
 }
 
 void TformPrint::CheckBox1Change()

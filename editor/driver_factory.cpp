@@ -15,6 +15,7 @@ std::unique_ptr<usb::Driver> createDriver(const InstallationSettings &settings)
             std::fprintf(stderr, "KALVEN_Editor: cannot open the trace file %s; no trace is written\n",
                          qPrintable(QDir::toNativeSeparators(settings.traceFile)));
         }
+        pedal->setBootloaderMode(settings.simulatedBootloader);
         return pedal;
     }
     return std::make_unique<usb::LibFtdiDriver>();

@@ -19,12 +19,14 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
                                     [this] { formMain->Timer1->start(); }})
 {
     formMain = std::make_unique<TformMain>(*this);
-    formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>();
+    formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>(*this);
     formPrint = std::make_unique<TformPrint>();
     formFXParameters = std::make_unique<TformFXParameters>(*this);
     formFXInfo = std::make_unique<tformFXInfo>();
     QObject::connect(formFXParameters.get(), &TformFXParameters::closed, formMain.get(),
                      &TformMain::parameterWindowClosed);
+    QObject::connect(formFXParameters.get(), &TformFXParameters::parameterValuesApplied, formMain.get(),
+                     &TformMain::parameterValuesApplied);
 }
 
 EditorApp::~EditorApp()

@@ -4,6 +4,7 @@
 #include "editor/installation_settings.h"
 #include "editor/main_unit.h"
 #include "fx_parameters/fx_parameters_unit.h"
+#include "protocol/firmware_chunks.h"
 #include "protocol/pedal_exchange.h"
 
 #include <memory>
@@ -42,6 +43,7 @@ public:
     PedalExchange exchange;
     MainUnit main;
     FXParametersUnit fx;
+    protocol::FirmwareUpgradeUnit firmware;
 
     // In order of creation; the main window is made first, so its start-up
     // runs while the others do not exist yet.

@@ -16,6 +16,7 @@ InstallationSettings InstallationSettings::load(const QString &iniPath)
     if (backend.compare(QLatin1String("simulated"), Qt::CaseInsensitive) == 0)
         settings.backend = Backend::Simulated;
     settings.traceFile = ini.value(QStringLiteral("simulated/trace_file")).toString().trimmed();
+    settings.simulatedBootloader = ini.value(QStringLiteral("simulated/bootloader")).toBool();
     settings.versionHost = ini.value(QStringLiteral("version_check/host")).toString().trimmed();
     return settings;
 }

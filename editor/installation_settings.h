@@ -9,6 +9,7 @@ struct InstallationSettings {
 
     Backend backend = Backend::Ftdi;
     QString traceFile;    // simulated pedal: wire trace, empty for none
+    bool simulatedBootloader = false;  // the simulated pedal starts in its bootloader
     QString versionHost;  // host of the version check, empty for no check
 
     static InstallationSettings load(const QString &iniPath);

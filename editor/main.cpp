@@ -62,6 +62,9 @@ TformMain::TformMain(EditorApp &app)
     connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
     connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
             [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
+    connect(ui->chkFirmwareUpgradeMode, &QCheckBox::toggled, this,
+            [this] { handle([this] { chkFirmwareUpgradeModeChange(); }); });
+    connect(ui->chkLiveRequest, &QCheckBox::toggled, this, [this] { handle([this] { chkLiveRequestChange(); }); });
     connect(ui->lstEffects, &QListWidget::itemClicked, this,
             [this] { handle([this] { effetto_cliccato(); }); });
     connect(ui->lstCategory, &QListWidget::itemClicked, this,
@@ -96,7 +99,7 @@ void TformMain::buildMenus()
     menuFile = MenuBar1->addMenu(QStringLiteral("File"));
     menuLoadConfiguration = item(menuFile, QStringLiteral("Load Configuration"), nullptr);
     menuSaveConfiguration = item(menuFile, QStringLiteral("Save Configuration"), nullptr);
-    menuLoadIR = item(menuFile, QStringLiteral("Load IR"), nullptr);
+    menuLoadIR = item(menuFile, QStringLiteral("Load IR"), &TformMain::menuLoadIRClick);
     menuLoadIR->setEnabled(false);
 
     menuConnection = MenuBar1->addMenu(QStringLiteral("Connection"));
@@ -106,14 +109,17 @@ void TformMain::buildMenus()
     menuDisconnect->setEnabled(false);
 
     menuSettings = MenuBar1->addMenu(QStringLiteral("Settings"));
-    menuLiveEnable = item(menuSettings, QStringLiteral("Alive Parameters!"), nullptr);
+    menuLiveEnable = item(menuSettings, QStringLiteral("Alive Parameters!"), &TformMain::menuLiveEnableClick);
     menuLiveEnable->setCheckable(true);
     menuLiveEnable->setVisible(false);
     menuLook = menuSettings->addMenu(QStringLiteral("Look"));
 
     menuFirmwareUpgrade = MenuBar1->addMenu(QStringLiteral("Firmware Upgrade"));
-    menuFirmwareUpgradeMode = item(menuFirmwareUpgrade, QStringLiteral("Upgrade Mode"), nullptr);
-    menuStartFirmwareUpgrade = item(menuFirmwareUpgrade, QStringLiteral("Start Firmware Upgrade"), nullptr);
+    menuFirmwareUpgradeMode =
+        item(menuFirmwareUpgrade, QStringLiteral("Upgrade Mode"), &TformMain::menuFirmwareUpgradeModeClick);
+    menuFirmwareUpgradeMode->setCheckable(true);
+    menuStartFirmwareUpgrade = item(menuFirmwareUpgrade, QStringLiteral("Start Firmware Upgrade"),
+                                    &TformMain::menuStartFirmwareUpgradeClick);
     menuStartFirmwareUpgrade->setEnabled(false);
 
     menuHelp = MenuBar1->addMenu(QStringLiteral("Help"));
@@ -190,6 +196,11 @@ void TformMain::parameterWindowClosed()
 {
     ui->btnRequest->setEnabled(false);
     ui->btnAssign->setEnabled(false);
+}
+
+void TformMain::parameterValuesApplied()
+{
+    ui->btnRequest->setEnabled(true);
 }
 
 void TformMain::closeEvent(QCloseEvent *event)

@@ -34,6 +34,8 @@ public:
     void reset_min_max_array();
     // The parameter window closed: its controls are gone.
     void parameterWindowClosed();
+    // The parameter window applied read values: Request may run again.
+    void parameterValuesApplied();
 
     std::unique_ptr<Ui::TformMain> ui;
 
@@ -71,6 +73,8 @@ public:
     void menuConnectClick();
     void menuDisconnectClick();
     void btnUploadClick();
+    void menuLoadIRClick();
+    void LoadImpulseResponse();
     void btnOpenEffectClick();
     void btnStoreSettingsOnPedalClick();
     void effetto_cliccato();
@@ -83,6 +87,11 @@ public:
     void lstOtherClick();
     // Returns whether the key was one of the two arrows.
     bool move_up_or_down(int key);
+    void menuFirmwareUpgradeModeClick();
+    void chkFirmwareUpgradeModeChange();
+    void menuStartFirmwareUpgradeClick();
+    void menuLiveEnableClick();
+    void chkLiveRequestChange();
     void btnGetFXInfoClick();
     void checkmostrecentversiononwebsite();
     void WebRequestCompleted(QNetworkReply *reply);

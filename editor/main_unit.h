@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 // State of the main window's unit, created once by the application.
 struct MainUnit {
@@ -16,7 +18,10 @@ struct MainUnit {
 
     QString DeviceSerialNumber;
     bool FirmwareUpgradeMode = false;
+    bool LiveRequest = false;
     bool EffectOnPedal = false;
+    // Live mode: repeated read requests; pots and switches then send nothing.
+    bool LiveRequest = false;
 
     QString SelectedEffectName;
     QString PedalEffectName;
@@ -25,7 +30,10 @@ struct MainUnit {
     quint32 PedalFirmwareVersion = 0;
     QString CurrentCategory;
     QString IRProgramHex;
+    QString IRProgramEffect;  // the effect IRProgramHex was made for
     QStringList ResourceLines;
+    // The decoded reply of the last read request.
+    std::vector<std::uint8_t> PedalData;
 
     QString AppVersion;
     QString WebVersion;  // body of the last version reply with status 200

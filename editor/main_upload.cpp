@@ -17,7 +17,11 @@ constexpr int kStatusBytes = 17;
 void TformMain::placeParameterWindow()
 {
     TformFXParameters &window = *app_.formFXParameters;
-    window.move(frameGeometry().x() + frameGeometry().width(), frameGeometry().y());
+    // Placed by its client area, with this window's frame margins: before its
+    // first showing it has no frame of its own to place by.
+    const QRect frame = frameGeometry();
+    const QPoint margins = geometry().topLeft() - frame.topLeft();
+    window.setGeometry(QRect(QPoint(frame.x() + frame.width(), frame.y()) + margins, window.size()));
 }
 
 void TformMain::effetto_cliccato()
@@ -45,6 +49,9 @@ void TformMain::effetto_cliccato()
         window.close();
     placeParameterWindow();
     window.show();
+    // The arrow keys stay with the effect list, also where the platform
+    // activates every window it shows.
+    activateWindow();
     window.setWindowTitle(main.SelectedEffectName);
     window.setClientHeight((static_cast<int>(app_.fx.ControlCount) + 2) * 25 + 10);
 
@@ -59,10 +66,17 @@ void TformMain::btnUploadClick()
     auto session = app_.exchange.begin();
     if (!session)
         return;
+    MainUnit &main = app_.main;
+    // A spliced image fits only the program it was made from.
+    if (main.inImpulseResponseCategory() &&
+        (main.IRProgramHex.isEmpty() || main.IRProgramEffect != main.SelectedEffectName)) {
+        app_.dialogs.message(
+            QStringLiteral("Load an impulse response for the selected effect first (File, Load IR), then upload."));
+        return;
+    }
     if (app_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)
         return;
 
-    MainUnit &main = app_.main;
     app_.exchange.showUsbErrors();
     Timer1->stop();
 

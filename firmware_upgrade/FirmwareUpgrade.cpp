@@ -1,12 +1,98 @@
 #include "firmware_upgrade/FirmwareUpgrade.h"
 
+#include "editor/editor_app.h"
+#include "editor/handler_guard.h"
+#include "editor/resource_lines.h"
+#include "protocol/bootloader_protocol.h"
+#include "protocol/hex_codec.h"
 #include "ui_TformFirmwareUpgrade.h"
 
-TformFirmwareUpgrade::TformFirmwareUpgrade()
-    : QWidget(nullptr, Qt::Window), ui(std::make_unique<Ui::TformFirmwareUpgrade>())
+namespace {
+constexpr int kPauseBeforeGoMs = 2000;
+constexpr int kFirstRevision = 4;
+constexpr int kLastRevision = 5;
+}  // namespace
+
+TformFirmwareUpgrade::TformFirmwareUpgrade(EditorApp &app)
+    : QWidget(nullptr, Qt::Window), ui(std::make_unique<Ui::TformFirmwareUpgrade>()), app_(app)
 {
     ui->setupUi(this);
     setFixedSize(158, 143);
+    connect(ui->cmbFirmwareChoose, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(app_.dialogs, [this] { FirmwareSelect(); }); });
+    connect(ui->btnUpgradeFirmware, &QPushButton::clicked, this, &TformFirmwareUpgrade::btnUpgradeFirmwareClick);
 }
 
 TformFirmwareUpgrade::~TformFirmwareUpgrade() = default;
+
+void TformFirmwareUpgrade::FirmwareSelect()
+{
+    protocol::FirmwareUpgradeUnit &unit = app_.firmware;
+    unit.FirmwareName = ui->cmbFirmwareChoose->itemText(ui->cmbFirmwareChoose->currentIndex());
+    unit.HardwareRevision = unit.FirmwareName.right(1).toInt();
+    app_.PrintLog(unit.FirmwareName);
+}
+
+void TformFirmwareUpgrade::LoadFirmwareResource()
+{
+    protocol::FirmwareUpgradeUnit &unit = app_.firmware;
+    const QByteArray image = LoadResourceBytes(unit.FirmwareName);
+    unit.FirmwareSize = std::uint32_t(image.size());
+    app_.PrintLog(QStringLiteral("num of bytes read: ") + QString::number(unit.FirmwareSize));
+    unit.FirmwareHex = hex::fromBytes(image);
+}
+
+void TformFirmwareUpgrade::SplitFirmwareIntoChunks()
+{
+    protocol::SplitFirmwareIntoChunks(app_.firmware, [this](const QString &line) { app_.PrintLog(line); });
+}
+
+void TformFirmwareUpgrade::btnUpgradeFirmwareClick()
+{
+    guarded(app_.dialogs, [this] { upgrade(); });
+}
+
+// The whole run holds the pedal, so no other command and no second run can
+// come in between; the button and the choice rest until it ends.
+void TformFirmwareUpgrade::upgrade()
+{
+    auto session = app_.exchange.begin();
+    if (!session)
+        return;
+    protocol::FirmwareUpgradeUnit &unit = app_.firmware;
+    LoadFirmwareResource();
+    SplitFirmwareIntoChunks();
+    if (unit.HardwareRevision < kFirstRevision || unit.HardwareRevision > kLastRevision) {
+        throw EditorError(QStringLiteral("%1 is for hardware revision %2; only revisions 4 and 5 can be "
+                                         "written. Nothing was sent to the pedal.")
+                              .arg(unit.FirmwareName)
+                              .arg(unit.HardwareRevision));
+    }
+
+    setRunning(true);
+    protocol::BootloaderLink link{*session, unit, [this](const QString &line) { app_.addToMemo(line); },
+                                  [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
+                                  [this](int value) { ui->ProgressBar1->setValue(value); }};
+    try {
+        protocol::EraseFlash(link);
+        protocol::WriteFirmwareChunks(link);
+        protocol::WriteHardwareRevision(link, unit.HardwareRevision);
+        PedalExchange::pause(kPauseBeforeGoMs);
+        app_.dialogs.message(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
+        ui->btnUpgradeFirmware->setEnabled(false);
+        protocol::SendGoCommand(link);
+        ui->cmbFirmwareChoose->setEnabled(true);
+    } catch (const protocol::BootloaderStepFailed &failure) {
+        setRunning(false);
+        app_.PrintLog(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
+        app_.dialogs.error(QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its "
+                                          "bootloader; you can start the upgrade again.")
+                               .arg(failure.step));
+    }
+}
+
+void TformFirmwareUpgrade::setRunning(bool running)
+{
+    ui->btnUpgradeFirmware->setEnabled(!running);
+    ui->cmbFirmwareChoose->setEnabled(!running);
+}

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class EditorApp;
+
 namespace Ui {
 class TformFirmwareUpgrade;
 }
@@ -13,8 +15,20 @@ class TformFirmwareUpgrade : public QWidget {
     Q_OBJECT
 
 public:
-    TformFirmwareUpgrade();
+    explicit TformFirmwareUpgrade(EditorApp &app);
     ~TformFirmwareUpgrade() override;
 
+    // Handlers, public so that the program's own wiring and tests reach the same code.
+    void FirmwareSelect();
+    void btnUpgradeFirmwareClick();
+
     std::unique_ptr<Ui::TformFirmwareUpgrade> ui;
+
+private:
+    void LoadFirmwareResource();
+    void SplitFirmwareIntoChunks();
+    void upgrade();
+    void setRunning(bool running);
+
+    EditorApp &app_;
 };

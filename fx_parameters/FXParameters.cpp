@@ -1,9 +1,17 @@
 #include "fx_parameters/FXParameters.h"
 
 #include "editor/editor_app.h"
+#include "editor/handler_guard.h"
+#include "fx_parameters/parameter_switch.h"
 #include "ui_TformFXParameters.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 
 TformFXParameters::TformFXParameters(EditorApp &app)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -14,6 +22,8 @@ TformFXParameters::TformFXParameters(EditorApp &app)
     ui->setupUi(this);
     setFixedSize(499, 480);
     move(0, 0);
+    // The main window's lists keep the keyboard when an effect click shows it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 TformFXParameters::~TformFXParameters() = default;
@@ -23,10 +33,13 @@ void TformFXParameters::setClientHeight(int height)
     setFixedHeight(height);
 }
 
-void TformFXParameters::EnableDisableControls(bool enable)
+void TformFXParameters::setVisible(bool visible)
 {
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        child->setEnabled(enable);
+    // Built inside Show, before the window appears: the controls then show
+    // with it. Restoring a minimised window is no new showing.
+    if (visible && !isVisible())
+        guarded(app_.dialogs, [this] { OnShow(); });
+    QWidget::setVisible(visible);
 }
 
 void TformFXParameters::closeEvent(QCloseEvent *event)
@@ -35,7 +48,48 @@ void TformFXParameters::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TformFXParameters::OnShow()
+{
+    LoadControlLayout();
+    LoadParameterAddresses();
+    CreatePotControls();
+    CreateSwitchControls();
+    CreateMultiSwitchControls();
+    CreateAssignBoxes();
+    CreateDividerLine();
+    CreateReverseCheckBoxes();
+    CreateMinMaxButtons();
+}
+
 void TformFXParameters::OnClose()
 {
+    destroyControls();
     emit closed();
+}
+
+void TformFXParameters::destroyControls()
+{
+    // The tables' guarded pointers empty themselves.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void TformFXParameters::EnableDisableControls(bool enable)
+{
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->setEnabled(enable);
+    // Limits belong to assigned pots only, whatever the pedal's state.
+    for (std::uint32_t k = 0; k < app_.fx.PotCount; ++k) {
+        for (auto *table : {&MinButtons, &MaxButtons, &ClearButtons}) {
+            if (QPushButton *button = (*table)[k])
+                button->setEnabled(app_.fx.Assigned[k]);
+        }
+    }
+}
+
+void TformFXParameters::UpdateSwitchStateLabel(int k)
+{
+    if (k < 0 || k >= kMaxControls || !SwitchControls[k] || !SwitchStateLabels[k])
+        return;
+    const bool on = SwitchControls[k]->isChecked();
+    SwitchStateLabels[k]->setText(app_.fx.SwitchOptionText[on ? 1 : 0][k]);
 }

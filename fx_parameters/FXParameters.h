@@ -1,38 +1,100 @@
 #pragma once
 
+#include "fx_parameters/fx_parameters_unit.h"
+
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class EditorApp;
+class ParameterSwitch;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSlider;
 
 namespace Ui {
 class TformFXParameters;
 }
 
 // The parameter window of the selected effect, shown beside the main window.
+// Its controls exist only while it is shown: each showing builds them from the
+// effect's layout, each closing destroys them.
 class TformFXParameters : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kMaxControls = FXParametersUnit::kMaxControls;
+    template <typename Control>
+    using Table = std::array<QPointer<Control>, kMaxControls>;
+
     explicit TformFXParameters(EditorApp &app);
     ~TformFXParameters() override;
 
     void EnableDisableControls(bool enable);
+    void UpdateSwitchStateLabel(int k);
+    // Moves the controls to the values of the last read request. While the
+    // window is closed only PedalValues is filled.
+    void ApplyParameterValues();
     // The callers size the window to its rows; the user cannot.
     void setClientHeight(int height);
+    void setVisible(bool visible) override;
+
+    // Empty while the window is closed.
+    Table<QSlider> PotTrackBars;
+    Table<ParameterSwitch> SwitchControls;
+    Table<QComboBox> MultiSwitchBoxes;
+    Table<QLabel> NameLabels;
+    Table<QLabel> SwitchStateLabels;
+    Table<QComboBox> AssignBoxes;
+    Table<QCheckBox> ReverseCheckBoxes;
+    Table<QPushButton> MinButtons;
+    Table<QPushButton> MaxButtons;
+    Table<QPushButton> ClearButtons;
+    QPointer<QFrame> DividerLine;
 
     std::unique_ptr<Ui::TformFXParameters> ui;
 
 signals:
     // The window has closed and its controls are gone.
     void closed();
+    // Values were applied: the main window may ask for them again.
+    void parameterValuesApplied();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void OnShow();
     void OnClose();
+    void destroyControls();
+
+    void LoadControlLayout();
+    void LoadParameterAddresses();
+
+    void CreatePotControls();
+    void CreateSwitchControls();
+    void CreateMultiSwitchControls();
+    void CreateAssignBoxes();
+    void CreateDividerLine();
+    void CreateReverseCheckBoxes();
+    void CreateMinMaxButtons();
+
+    void PotParameterChange(QObject *sender);
+    void SwitchParameterClick(QObject *sender);
+    void MultiSwitchOnChange(QObject *sender);
+    void SendPotValue(int k);
+    void SendSwitchValue(int k);
+    void SendMultiSwitchValue(int k);
+    void sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo);
+
+    // Index of `sender` in `table` between `first` and `end`, -1 if absent.
+    template <typename Control>
+    static int indexOf(const Table<Control> &table, const QObject *sender, int first, int end);
 
     EditorApp &app_;
 };

@@ -1,13 +1,36 @@
 #pragma once
 
+#include "protocol/control_layout.h"
+
+#include <QString>
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Per-control state of the parameter editor that outlives its window.
 struct FXParametersUnit {
-    static constexpr int kMaxControls = 24;
+    static constexpr int kMaxControls = layout::kMaxControls;
+    static constexpr int kAssignItemCount = 8;
+    static inline const std::array<QString, kAssignItemCount> AssignItems = {
+        QStringLiteral("I"),   QStringLiteral("EXP"), QStringLiteral("II"), QStringLiteral("III"),
+        QStringLiteral("SWT"), QStringLiteral("SWR"), QStringLiteral("SW"), QStringLiteral("NA")};
 
+    // Set at every showing of the parameter window, kept after it closes.
+    std::uint32_t PotCount = 0;
+    std::uint32_t SwitchCount = 0;
+    std::uint32_t MultiCount = 0;
     std::uint32_t ControlCount = 0;
+    std::array<QString, kMaxControls> ControlLines;
+    std::array<QString, kMaxControls> ParamAddresses;
+
+    // [0]: the text while the switch is off, [1]: while it is on.
+    std::array<std::array<QString, kMaxControls>, 2> SwitchOptionText;
+    std::array<std::uint32_t, kMaxControls> MultiOptionCount{};
+
+    // The values last read back from the pedal, as read.
+    std::vector<std::int32_t> PedalValues;
+    std::array<bool, kMaxControls> Assigned{};
 
     std::array<std::uint32_t, kMaxControls> MinValues{};
     std::array<std::uint32_t, kMaxControls> MaxValues{};

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::uint8_t kEffectUpload = 0x00;
 constexpr int kUploadLengthBytes = 3;  // 24-bit, most significant byte first
-constexpr std::uint8_t kBootloaderSync = 0x7F;
+
+// Longer than a thread's late wake-up, shorter than the host's shortest pause.
+constexpr std::chrono::microseconds kLineIdle{500};
 
 // Handles look like the pointers a real driver hands out.
 constexpr usb::Handle kFirstHandle = 0x00007F5A3C001200;
@@ -185,12 +187,14 @@ void SimulatedPedal::releaseReplies()
 void SimulatedPedal::setBootloaderMode(bool on)
 {
     bootloader_ = on;
+    if (on)
+        loader_.restart();
     incoming_.clear();
 }
 
 void SimulatedPedal::setSyncAnswer(std::optional<std::uint8_t> answer)
 {
-    syncAnswer_ = answer;
+    loader_.setSyncAnswer(answer);
 }
 
 void SimulatedPedal::setUploadReply(std::optional<Reply> reply)
@@ -201,10 +205,15 @@ void SimulatedPedal::setUploadReply(std::optional<Reply> reply)
 
 void SimulatedPedal::hostWrote(const QByteArray &bytes)
 {
+    QByteArray bootloaderAnswers;  // one reply per write, as the line would carry it
     for (const char c : bytes) {
         if (bootloader_) {
-            if (std::uint8_t(c) == kBootloaderSync && syncAnswer_)
-                answer(Reply::whole(QByteArray(1, char(*syncAnswer_))));
+            bootloaderAnswers += loader_.feed(std::uint8_t(c));
+            if (loader_.droppedOffBus()) {
+                dropOffBus();
+                return;
+            }
+            bootloader_ = !loader_.goAddress();
             continue;
         }
         incoming_.append(c);
@@ -219,6 +228,8 @@ void SimulatedPedal::hostWrote(const QByteArray &bytes)
             incoming_.clear();
         }
     }
+    if (!bootloaderAnswers.isEmpty())
+        answer(Reply::whole(bootloaderAnswers));
 }
 
 // The host polls or reads only after it finished writing: an upload shorter
@@ -364,9 +375,14 @@ usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer
     trace("host>pedal", bytes);
     hostWrote(bytes);
     if (lineRate_) {
-        // 8N1: ten bit times per byte at 115200 baud.
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uint64_t(count) * 10'000'000 / 115200));
+        // 8N1: ten bit times per byte at 115200 baud. The line's clock runs on
+        // from where it was free, so that a thread waking late from one write
+        // is not charged again by the next; a line idle for longer starts afresh.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lineFreeAt_ > kLineIdle)
+            lineFreeAt_ = now;
+        lineFreeAt_ += std::chrono::microseconds(std::uint64_t(count) * 10'000'000 / 115200);
+        std::this_thread::sleep_until(lineFreeAt_);
     }
     written = count;
     return usb::status::ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pedal_sim/bootloader.h"
 #include "usb_link/ftdi_driver.h"
 #include "pedal_sim/effect_state.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -85,10 +87,15 @@ public:
     std::array<std::uint8_t, 3> dataCharacteristics() const { return dataChars_; }
 
     // --- pedal behaviour ---------------------------------------------------
-    // Bootloader mode: the sync byte 0x7F is answered with syncAnswer
-    // (0x79 unless told otherwise; nullopt: no answer).
+    // Bootloader mode: every byte the host writes goes to the bootloader, which
+    // restarts each time the mode is switched on (its flash stays). A Go it
+    // acknowledges ends the mode; a dropOffBus fault drops the pedal off the bus.
+    // The sync byte 0x7F is answered with syncAnswer (0x79 unless told
+    // otherwise; nullopt: no answer).
     void setBootloaderMode(bool on);
+    bool bootloaderMode() const { return bootloader_; }
     void setSyncAnswer(std::optional<std::uint8_t> answer);
+    Bootloader &bootloader() { return loader_; }
 
     // Effect upload: an image whose first byte is 0x00; its length comes from
     // bytes 0 to 2, or the upload ends when the line goes quiet (the host polls
@@ -167,7 +174,7 @@ private:
     ReplyShaper shaper_;
     bool shapeOnce_ = true;
     bool bootloader_ = false;
-    std::optional<std::uint8_t> syncAnswer_ = 0x79;
+    Bootloader loader_;
     std::optional<Reply> uploadReply_;
     bool customUploadReply_ = false;
 
@@ -177,6 +184,7 @@ private:
     EffectState effect_;
 
     bool lineRate_ = false;
+    std::chrono::steady_clock::time_point lineFreeAt_;
     QFile traceFile_;
     QElapsedTimer traceClock_;
 };

@@ -36,14 +36,21 @@ int toBytes(QStringView text, std::uint8_t *destination, int count)
 
 QString fromBytes(const std::uint8_t *source, int count)
 {
+    QString text;
+    appendBytes(text, source, count);
+    return text;
+}
+
+void appendBytes(QString &text, const std::uint8_t *source, qsizetype count)
+{
     static const char digits[] = "0123456789ABCDEF";
-    QString text(2 * count, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (int i = 0; i < count; ++i) {
+    const qsizetype start = text.size();
+    text.resize(start + 2 * count);
+    QChar *out = text.data() + start;
+    for (qsizetype i = 0; i < count; ++i) {
         *out++ = QLatin1Char(digits[source[i] >> 4]);
         *out++ = QLatin1Char(digits[source[i] & 0x0F]);
     }
-    return text;
 }
 
 }  // namespace hex

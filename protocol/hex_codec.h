@@ -14,6 +14,8 @@ namespace hex {
 int toBytes(QStringView text, std::uint8_t *destination, int count);
 
 QString fromBytes(const std::uint8_t *source, int count);
+// Appends the hex text of the bytes, so that a labelled line of megabytes is made without a copy.
+void appendBytes(QString &text, const std::uint8_t *source, qsizetype count);
 inline QString fromBytes(const QByteArray &bytes)
 {
     return fromBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), bytes.size());

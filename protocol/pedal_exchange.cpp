@@ -108,6 +108,15 @@ PedalExchange::Poll PedalExchange::pollQueue()
     return link_.UsbRxQueueBytes > 0 ? Poll::Ready : Poll::Waiting;
 }
 
+// A wait with a limit gives up once the limit has passed without an answer.
+PedalExchange::Poll PedalExchange::pollQueue(const QElapsedTimer &clock, std::optional<int> limitMs)
+{
+    const Poll poll = pollQueue();
+    if (poll == Poll::Waiting && limitMs && clock.elapsed() >= *limitMs)
+        return Poll::GaveUp;
+    return poll;
+}
+
 // --- Session -----------------------------------------------------------------
 
 PedalExchange::Session::Session(Session &&other) noexcept : exchange_(other.exchange_)
@@ -140,11 +149,13 @@ int PedalExchange::Session::writeHex(QStringView hexText, int count)
     return converted;
 }
 
-bool PedalExchange::Session::WaitForReply()
+bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
 {
     PedalExchange &exchange = *exchange_;
+    QElapsedTimer clock;
+    clock.start();
     processPendingEvents();
-    Poll poll = exchange.pollQueue();
+    Poll poll = exchange.pollQueue(clock, limitMs);
     if (poll != Poll::Waiting)
         return poll == Poll::Ready;
 
@@ -158,7 +169,7 @@ bool PedalExchange::Session::WaitForReply()
     timer.setInterval(kPollIntervalMs);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timer.stop();
-        poll = exchange.pollQueue();
+        poll = exchange.pollQueue(clock, limitMs);
         if (poll == Poll::Waiting)
             timer.start();
         else
@@ -202,9 +213,9 @@ bool PedalExchange::Session::firmwareUpgradeMode() const
     return hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
 }
 
-QString PedalExchange::Session::ReadReply()
+QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
 {
-    if (!WaitForReply())
+    if (!WaitForReply(limitMs))
         return QString();
 
     const bool firmwareMode = firmwareUpgradeMode();

@@ -3,6 +3,7 @@
 #include "usb_link/D2XXUnit.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -83,6 +84,7 @@ private:
 
     enum class Poll { Waiting, Ready, GaveUp };
     Poll pollQueue();
+    Poll pollQueue(const QElapsedTimer &clock, std::optional<int> limitMs);
     void writeShort(const Held &held);
     void sendHeld();
     void release();
@@ -110,15 +112,16 @@ public:
     int writeHex(QStringView hexText, int count);
 
     // Waits, with the window live, until bytes are queued (true) or the queue
-    // query fails or the editor is closing (false). No time limit.
-    bool WaitForReply();
+    // query fails, the editor is closing or limitMs have passed (false).
+    // No time limit unless one is given.
+    bool WaitForReply(std::optional<int> limitMs = std::nullopt);
     // Everything queued, at the start of the receive buffer; the count read.
     std::uint32_t read(std::int32_t requestedCount = D2XXUnit::kBufferSize);
     const std::array<std::uint8_t, D2XXUnit::kBufferSize> &inBuffer() const;
     // Waits, reads until the line is quiet and returns the reply: text, or in
     // firmware upgrade mode the first byte as two hex digits. Empty when the
     // wait gave up.
-    QString ReadReply();
+    QString ReadReply(std::optional<int> limitMs = std::nullopt);
     void purgeTx();
     void purgeRx();
 

@@ -25,6 +25,7 @@ TEST(InstallationSettings, MissingFileMeansTheRealPedal)
     const InstallationSettings settings = InstallationSettings::load(dir.filePath(QStringLiteral("none.ini")));
     EXPECT_EQ(settings.backend, InstallationSettings::Backend::Ftdi);
     EXPECT_TRUE(settings.traceFile.isEmpty());
+    EXPECT_FALSE(settings.simulatedBootloader);
     EXPECT_TRUE(settings.versionHost.isEmpty());
     EXPECT_NE(dynamic_cast<usb::LibFtdiDriver *>(createDriver(settings).get()), nullptr);
 }
@@ -49,6 +50,34 @@ TEST(InstallationSettings, SimulatedPedalWithItsTrace)
     QFile file(trace);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("7F"));
+}
+
+TEST(InstallationSettings, SimulatedPedalCanStartInItsBootloader)
+{
+    const struct {
+        const char *line;
+        bool bootloader;
+    } cases[] = {{"bootloader=true", true}, {"bootloader=false", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        QTemporaryDir dir;
+        const InstallationSettings settings = InstallationSettings::load(
+            writeIni(dir, "[usb]\nbackend=simulated\n[simulated]\n" + QByteArray(c.line) + "\n"));
+        EXPECT_EQ(settings.simulatedBootloader, c.bootloader);
+
+        auto driver = createDriver(settings);
+        usb::Handle handle = 0;
+        ASSERT_EQ(driver->openBySerialNumber("KV230X01", handle), usb::status::ok);
+        std::uint8_t byte = 0x7F;
+        std::uint32_t count = 0;
+        ASSERT_EQ(driver->write(handle, &byte, 1, count), usb::status::ok);
+        ASSERT_EQ(driver->queueStatus(handle, count), usb::status::ok);
+        EXPECT_EQ(count, c.bootloader ? 1u : 0u);
+        if (c.bootloader) {
+            ASSERT_EQ(driver->read(handle, &byte, 1, count), usb::status::ok);
+            EXPECT_EQ(byte, 0x79);
+        }
+    }
 }
 
 TEST(InstallationSettings, UnknownBackendFallsBackToTheRealPedal)

@@ -46,10 +46,11 @@ TEST_F(OpenFxTest, ThePedalsEffectBecomesTheSelectedOne)
 
     EXPECT_EQ(pedal.written(), QByteArray("\x05\x00", 2));
     EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
-    EXPECT_EQ(log().mid(before),
+    // Then the parameter window's showing logs the effect's layout.
+    EXPECT_EQ(log().mid(before, 8),
               (QStringList{"num of bytes received: 30", "effect number DEC: 43", "effect number HEX: 0000002B",
                            "effect version: 2", "firmware version: 17", "2B:IR Loader with Tone",
-                           "effetto ottenuto dalla lista: IR Loader with Tone"}));
+                           "effetto ottenuto dalla lista: IR Loader with Tone", "num of pots: 3"}));
     EXPECT_EQ(ui().lblFirmwareVersion->text(), QStringLiteral("Firmware Version: 17"));
     EXPECT_EQ(app->main.SelectedEffectName, QStringLiteral("IR Loader with Tone"));
     EXPECT_EQ(app->main.PedalEffectName, QStringLiteral("IR Loader with Tone"));

@@ -185,29 +185,41 @@ TEST_F(UploadTest, NoEffectSelectedIsAMissingResource)
     EXPECT_FALSE(main().Timer1->isActive());
 }
 
-TEST_F(UploadTest, ImpulseResponseCategoryBeforeAnyIRWasLoaded)
-{
-    connectPedal();
-    selectEffect(5, QStringLiteral("Overdrive + IR"));
-    const int before = log().size();
-    QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
-    ui().btnUpload->click();
-    EXPECT_EQ(logSince(before),
-              (QStringList{"file content size: 0", "size: 0", "num of bytes: 0", "write to device"}));
-    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Uploading..."));
-    EXPECT_TRUE(pedal.written().isEmpty());
-    EXPECT_EQ(dialogs.texts(), (QStringList{"Upload the selected effect?", "FT_GetQueueStatus - Invalid handle..."}));
-}
-
-TEST_F(UploadTest, ImpulseResponseCategorySendsTheSplicedImageWhicheverEffectIsSelected)
+TEST_F(UploadTest, ImpulseResponseCategorySendsOnlyAnImageMadeForTheSelectedEffect)
 {
     connectPedal();
     const QByteArray spliced = program(QStringLiteral("IR Loader with Tone"));
-    app->main.IRProgramHex = hex::fromBytes(spliced);
-    selectEffect(5, QStringLiteral("Distortion + IR"));
-    ui().btnUpload->click();
-    EXPECT_EQ(pedal.written(), spliced);
-    EXPECT_TRUE(log().contains(QStringLiteral("file content size: %1").arg(spliced.size())));
+    const struct {
+        const char *selected;
+        QString loaded;     // IRProgramHex
+        const char *madeFor;
+        bool sent;
+    } cases[] = {
+        {"Overdrive + IR", QString(), "", false},  // before any Load IR
+        {"Distortion + IR", hex::fromBytes(spliced), "Distortion + IR", true},
+        {"Overdrive + IR", hex::fromBytes(spliced), "Distortion + IR", false},
+        {"IR Loader with Tone", hex::fromBytes(spliced), "Distortion + IR", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selected);
+        app->main.IRProgramHex = c.loaded;
+        app->main.IRProgramEffect = QString::fromLatin1(c.madeFor);
+        selectEffect(5, QString::fromLatin1(c.selected));
+        pedal.clearWritten();
+        const int before = log().size();
+        ui().btnUpload->click();
+        if (c.sent) {
+            EXPECT_EQ(pedal.written(), spliced);
+            EXPECT_TRUE(log().contains(QStringLiteral("file content size: %1").arg(spliced.size())));
+            EXPECT_EQ(dialogs.texts(), QStringList{"Upload the selected effect?"});
+        } else {
+            EXPECT_TRUE(pedal.written().isEmpty());
+            EXPECT_EQ(logSince(before), QStringList());
+            EXPECT_EQ(dialogs.texts(), QStringList{"Load an impulse response for the selected effect first "
+                                                   "(File, Load IR), then upload."});
+        }
+        EXPECT_EQ(app->main.IRProgramHex, c.loaded);
+    }
 }
 
 TEST_F(UploadTest, AnImageWhoseHexStopsPartWayIsRefusedAndNothingIsSent)
@@ -220,6 +232,7 @@ TEST_F(UploadTest, AnImageWhoseHexStopsPartWayIsRefusedAndNothingIsSent)
 
     selectEffect(5, QStringLiteral("Distortion + IR"));
     app->main.IRProgramHex = QStringLiteral("0102ZZZZZZZZ");
+    app->main.IRProgramEffect = QStringLiteral("Distortion + IR");
     ui().btnUpload->click();
     EXPECT_TRUE(pedal.written().isEmpty());
     const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);

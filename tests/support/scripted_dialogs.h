@@ -31,9 +31,10 @@ public:
         return answer;
     }
     void error(const QString &text) override { record(Kind::Error, text); }
-    QString openFile(const QString &filter, int) override
+    QString openFile(const QString &filter, int filterIndex) override
     {
         record(Kind::OpenFile, filter);
+        lastFilterIndex = filterIndex;
         if (files.empty())
             return QString();
         const QString file = files.front();
@@ -62,6 +63,7 @@ public:
     std::vector<Box> boxes;
     std::deque<Answer> answers;  // confirmations; Yes when none is left
     std::deque<QString> files;   // file choices; cancelled when none is left
+    int lastFilterIndex = 0;
 
     // Like a real modal box: a box runs an event loop of its own for as many
     // milliseconds as shownForMs gives for its text, so timers and waits go on

@@ -1,0 +1,38 @@
+// Firmware upgrade mode, live mode and the way to the firmware window.
+#include "editor/main.h"
+
+#include "editor/editor_app.h"
+#include "firmware_upgrade/FirmwareUpgrade.h"
+#include "ui_TformMain.h"
+
+#include <QAction>
+
+// The item is checkable, so the toolkit has moved its mark already: the mark
+// now is the mode the click asked for.
+void TformMain::menuFirmwareUpgradeModeClick()
+{
+    app_.main.FirmwareUpgradeMode = menuFirmwareUpgradeMode->isChecked();
+}
+
+// The box and the menu item's mark are not kept in step: each sets the flag.
+void TformMain::chkFirmwareUpgradeModeChange()
+{
+    app_.main.FirmwareUpgradeMode = ui->chkFirmwareUpgradeMode->isChecked();
+}
+
+void TformMain::menuStartFirmwareUpgradeClick()
+{
+    app_.formFirmwareUpgrade->show();
+}
+
+void TformMain::menuLiveEnableClick()
+{
+    const bool marked = menuLiveEnable->isChecked();
+    ui->chkLiveRequest->setEnabled(marked);
+    app_.main.LiveRequest = marked;
+}
+
+void TformMain::chkLiveRequestChange()
+{
+    app_.main.LiveRequest = ui->chkLiveRequest->isChecked();
+}

@@ -1,0 +1,178 @@
+// Building the parameter window from the selected effect's layout.
+#include "fx_parameters/FXParameters.h"
+
+#include "editor/editor_app.h"
+#include "editor/resource_lines.h"
+#include "fx_parameters/parameter_switch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowHeight = 20;
+constexpr int kTrackBarMax = 1023;
+
+int rowY(std::uint32_t k)
+{
+    return 25 * static_cast<int>(k) + 10;
+}
+
+template <typename Control>
+Control *place(Control *control, int x, std::uint32_t row, int width)
+{
+    control->setGeometry(x, rowY(row), width, kRowHeight);
+    return control;
+}
+
+}  // namespace
+
+void TformFXParameters::LoadControlLayout()
+{
+    FXParametersUnit &fx = app_.fx;
+    app_.LoadResourceLines(EffectResourceName(app_.main.SelectedEffectName) + QStringLiteral("_ctrls"));
+    const layout::ControlLayout read =
+        layout::ReadControlLayout(app_.main.ResourceLines, [this](const QString &line) { app_.PrintLog(line); });
+    fx.PotCount = read.PotCount;
+    fx.SwitchCount = read.SwitchCount;
+    fx.MultiCount = read.MultiCount;
+    fx.ControlCount = read.ControlCount();
+    std::copy(read.ControlLines.begin(), read.ControlLines.end(), fx.ControlLines.begin());
+}
+
+void TformFXParameters::LoadParameterAddresses()
+{
+    const QString key = EffectResourceName(app_.main.SelectedEffectName);
+    app_.PrintLog(QStringLiteral("resource name: ") + key);
+    app_.LoadResourceLines(key);
+    const QString text = app_.main.ResourceLines.value(0);
+    app_.PrintLog(QStringLiteral("content: ") + text);
+    app_.PrintLog(QStringLiteral("file content size: ") + QString::number(text.size() / 2));
+    app_.fx.ParamAddresses = layout::ReadParameterAddresses(text);
+    for (const QString &address : app_.fx.ParamAddresses)
+        app_.PrintLog(QStringLiteral("parameter address: ") + address);
+}
+
+void TformFXParameters::CreatePotControls()
+{
+    const FXParametersUnit &fx = app_.fx;
+    for (std::uint32_t k = 0; k < fx.PotCount; ++k) {
+        auto *bar = place(new QSlider(Qt::Horizontal, this), 160, k, 100);
+        bar->setRange(0, kTrackBarMax);
+        bar->setEnabled(app_.main.EffectOnPedal);
+        connect(bar, &QSlider::valueChanged, this, [this, bar] { PotParameterChange(bar); });
+        PotTrackBars[k] = bar;
+
+        auto *label = place(new QLabel(fx.ControlLines[k], this), 10, k, 150);
+        label->setToolTip(fx.ControlLines[k]);
+        NameLabels[k] = label;
+    }
+}
+
+void TformFXParameters::CreateSwitchControls()
+{
+    FXParametersUnit &fx = app_.fx;
+    for (std::uint32_t k = fx.PotCount; k < fx.PotCount + fx.SwitchCount; ++k) {
+        auto *control = place(new ParameterSwitch(this), 190, k, 40);
+        control->setEnabled(app_.main.EffectOnPedal);
+        connect(control, &ParameterSwitch::clicked, this, [this, control] { SwitchParameterClick(control); });
+        SwitchControls[k] = control;
+
+        const layout::SwitchLine line = layout::SplitSwitchLine(fx.ControlLines[k]);
+        NameLabels[k] = place(new QLabel(line.name, this), 10, k, 150);
+        fx.SwitchOptionText[0][k] = line.offText;
+        app_.PrintLog(line.offText);
+        fx.SwitchOptionText[1][k] = line.onText;
+        app_.PrintLog(line.onText);
+        SwitchStateLabels[k] = place(new QLabel(line.offText, this), 120, k, 100);
+    }
+}
+
+void TformFXParameters::CreateMultiSwitchControls()
+{
+    FXParametersUnit &fx = app_.fx;
+    for (std::uint32_t k = fx.PotCount + fx.SwitchCount; k < fx.ControlCount; ++k) {
+        auto *box = place(new QComboBox(this), 160, k, 100);
+        box->setEnabled(app_.main.EffectOnPedal);
+        MultiSwitchBoxes[k] = box;
+
+        const layout::SelectorLine line = layout::SplitSelectorLine(fx.ControlLines[k]);
+        auto *label = place(new QLabel(line.name, this), 10, k, 100);
+        label->setWordWrap(true);
+        // A long name grows downwards within its width.
+        label->resize(100, std::max(kRowHeight, label->heightForWidth(100)));
+        NameLabels[k] = label;
+
+        app_.PrintLog(line.optionPart);
+        fx.MultiOptionCount[k] = static_cast<std::uint32_t>(line.options.size());
+        for (const QString &option : line.options) {
+            app_.PrintLog(option);
+            box->addItem(option);
+        }
+        // Adding items selects the first; the build selects nothing and sends nothing.
+        box->setCurrentIndex(-1);
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { MultiSwitchOnChange(box); });
+    }
+}
+
+void TformFXParameters::CreateAssignBoxes()
+{
+    for (std::uint32_t k = 0; k < app_.fx.ControlCount; ++k) {
+        auto *box = place(new QComboBox(this), 300, k, 50);
+        for (const QString &item : FXParametersUnit::AssignItems)
+            box->addItem(item);
+        box->setCurrentIndex(-1);
+        box->setEnabled(app_.main.EffectOnPedal);
+        AssignBoxes[k] = box;
+    }
+}
+
+void TformFXParameters::CreateDividerLine()
+{
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setLineWidth(1);
+    // 24.5 per control, rounded half up: 74 for 3 controls, 588 for 24.
+    line->setGeometry(280, 10, 1, qRound(app_.fx.ControlCount * 24.5));
+    DividerLine = line;
+}
+
+void TformFXParameters::CreateReverseCheckBoxes()
+{
+    for (std::uint32_t k = 0; k < app_.fx.ControlCount; ++k) {
+        auto *box = place(new QCheckBox(this), 360, k, 20);
+        box->setToolTip(QStringLiteral("toggle the Reverse function for the current parameter"));
+        box->setEnabled(app_.main.EffectOnPedal);
+        ReverseCheckBoxes[k] = box;
+    }
+}
+
+void TformFXParameters::CreateMinMaxButtons()
+{
+    struct Kind {
+        Table<QPushButton> &table;
+        int x;
+        int width;
+        QString text;
+        QString hint;
+    };
+    const Kind kinds[] = {
+        {MinButtons, 385, 40, QStringLiteral("-"), QStringLiteral("set min value for this parameter")},
+        {MaxButtons, 430, 40, QStringLiteral("-"), QStringLiteral("set max value for this parameter")},
+        {ClearButtons, 475, 20, QStringLiteral("C"), QStringLiteral("clear min and max")},
+    };
+    for (std::uint32_t k = 0; k < app_.fx.PotCount; ++k) {
+        for (const Kind &kind : kinds) {
+            auto *button = place(new QPushButton(kind.text, this), kind.x, k, kind.width);
+            button->setToolTip(kind.hint);
+            button->setEnabled(false);
+            kind.table[k] = button;
+        }
+    }
+}

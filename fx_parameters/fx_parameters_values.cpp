@@ -1,0 +1,120 @@
+// The live link between the window's controls and the pedal's parameters.
+#include "fx_parameters/FXParameters.h"
+
+#include "editor/editor_app.h"
+#include "fx_parameters/parameter_switch.h"
+#include "protocol/parameter_values.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+
+template <typename Control>
+int TformFXParameters::indexOf(const Table<Control> &table, const QObject *sender, int first, int end)
+{
+    for (int k = first; k < end && k < kMaxControls; ++k) {
+        if (table[k] == sender)
+            return k;
+    }
+    return -1;
+}
+
+void TformFXParameters::PotParameterChange(QObject *sender)
+{
+    if (app_.main.LiveRequest)
+        return;
+    const int k = indexOf(PotTrackBars, sender, 0, static_cast<int>(app_.fx.PotCount));
+    if (k >= 0)
+        SendPotValue(k);
+}
+
+void TformFXParameters::SwitchParameterClick(QObject *sender)
+{
+    if (app_.main.LiveRequest)
+        return;
+    const FXParametersUnit &fx = app_.fx;
+    const int k = indexOf(SwitchControls, sender, static_cast<int>(fx.PotCount),
+                          static_cast<int>(fx.PotCount + fx.SwitchCount));
+    if (k < 0)
+        return;
+    SendSwitchValue(k);
+    UpdateSwitchStateLabel(k);
+}
+
+void TformFXParameters::MultiSwitchOnChange(QObject *sender)
+{
+    // Selectors send in live mode too.
+    const FXParametersUnit &fx = app_.fx;
+    const int k = indexOf(MultiSwitchBoxes, sender, static_cast<int>(fx.PotCount + fx.SwitchCount),
+                          static_cast<int>(fx.ControlCount));
+    if (k >= 0)
+        SendMultiSwitchValue(k);
+}
+
+void TformFXParameters::SendPotValue(int k)
+{
+    if (PotTrackBars[k])
+        sendValue(k, params::RoundHalfToEven(PotTrackBars[k]->value()), QStringLiteral("data sent pot "), false);
+}
+
+void TformFXParameters::SendSwitchValue(int k)
+{
+    if (SwitchControls[k])
+        sendValue(k, params::SwitchValue(SwitchControls[k]->isChecked()), QStringLiteral("data sent switch "), true);
+}
+
+void TformFXParameters::SendMultiSwitchValue(int k)
+{
+    if (!MultiSwitchBoxes[k])
+        return;
+    // Without options, or with none selected, there is no value to send.
+    const std::optional<std::int32_t> value =
+        params::SelectorValue(app_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
+    if (value)
+        sendValue(k, *value, QStringLiteral("data sent multiswitch "), false);
+}
+
+void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo)
+{
+    const params::SetParameter message = params::SetParameterMessage(app_.fx.ParamAddresses[k], value);
+    const QString line = logPrefix + QString::number(k) + QStringLiteral(": ") + message.hex;
+    if (toMemo)
+        app_.addToMemo(line);
+    else
+        app_.PrintLog(line);
+    // Held while another exchange runs, and sent when it ends.
+    app_.exchange.sendShort(PedalExchange::ShortKey{k, PedalExchange::ShortKey::Value}, message.bytes, false);
+}
+
+void TformFXParameters::ApplyParameterValues()
+{
+    FXParametersUnit &fx = app_.fx;
+    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    const std::uint32_t count = fx.ControlCount;
+    // A reply too short for every control is not applied at all.
+    if (data.size() >= 4 * std::size_t(count)) {
+        fx.PedalValues.resize(count);
+        for (std::uint32_t k = 0; k < count; ++k)
+            fx.PedalValues[k] = params::DecodeParameterValue(&data[4 * k]);
+        // Setting a control may send and so run a failure box's event loop:
+        // the window can close meanwhile, and its tables then hold nothing.
+        const std::vector<std::int32_t> values = fx.PedalValues;
+        const std::uint32_t potsEnd = fx.PotCount;
+        const std::uint32_t switchesEnd = fx.PotCount + fx.SwitchCount;
+        for (std::uint32_t k = 0; k < potsEnd; ++k) {
+            if (PotTrackBars[k])
+                PotTrackBars[k]->setValue(values[k]);  // kept within 0 to 1023
+        }
+        for (std::uint32_t k = potsEnd; k < switchesEnd; ++k) {
+            if (SwitchControls[k] && values[k] >= 0)
+                SwitchControls[k]->setChecked(values[k] > 0);
+            UpdateSwitchStateLabel(static_cast<int>(k));
+        }
+        for (std::uint32_t k = switchesEnd; k < count; ++k) {
+            if (MultiSwitchBoxes[k])
+                MultiSwitchBoxes[k]->setCurrentIndex(
+                    params::SelectorIndexForValue(values[k], fx.MultiOptionCount[k]));
+        }
+    }
+    emit parameterValuesApplied();
+}

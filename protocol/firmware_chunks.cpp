@@ -1,0 +1,43 @@
+#include "protocol/firmware_chunks.h"
+
+#include "protocol/editor_error.h"
+#include "protocol/hex_codec.h"
+
+namespace protocol {
+
+void SplitFirmwareIntoChunks(FirmwareUpgradeUnit &unit, const std::function<void(const QString &)> &log)
+{
+    if (unit.FirmwareSize > std::uint32_t(kMaxChunks * kChunkBytes)) {
+        throw EditorError(QStringLiteral("The firmware image %1 has %2 bytes, more than the %3 bytes of the "
+                                         "pedal's flash. Nothing was sent to the pedal.")
+                              .arg(unit.FirmwareName)
+                              .arg(unit.FirmwareSize)
+                              .arg(kMaxChunks * kChunkBytes));
+    }
+    unit.ChunkCount = std::uint16_t(unit.FirmwareSize / kChunkBytes);
+    unit.LastChunkBytes = std::uint16_t(unit.FirmwareSize % kChunkBytes);
+    log(QStringLiteral("num of chunks: ") + QString::number(unit.ChunkCount));
+    log(QStringLiteral("num of byte last chunk: ") + QString::number(unit.LastChunkBytes));
+    if (unit.LastChunkBytes != 0)
+        ++unit.ChunkCount;
+
+    const int hexPerChunk = 2 * kChunkBytes;
+    for (int i = 0; i < unit.ChunkCount; ++i) {
+        const bool last = i == unit.ChunkCount - 1;
+        unit.ChunkHex[size_t(i)] = last ? unit.FirmwareHex.mid(hexPerChunk * i)
+                                        : unit.FirmwareHex.mid(hexPerChunk * i, hexPerChunk);
+        int bytes = kChunkBytes;
+        if (last) {
+            bytes = int(unit.FirmwareSize) - kChunkBytes * (unit.ChunkCount - 1);
+            log(QStringLiteral("num of bytes last chunk: ") + QString::number(bytes));
+        }
+        hex::toBytes(unit.ChunkHex[size_t(i)], unit.ChunkData[size_t(i)].data(), bytes);
+    }
+}
+
+int chunkSize(const FirmwareUpgradeUnit &unit, int i)
+{
+    return int(unit.ChunkHex[size_t(i)].size() / 2);
+}
+
+}  // namespace protocol

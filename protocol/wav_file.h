@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace protocol {
+
+// A WAV file read as RIFF chunks: the format from the fmt chunk wherever it
+// stands, the samples from the data chunk, bounded by its size.
+struct WavFile {
+    QString error;  // why the file was refused; empty when it was read
+
+    std::uint32_t riffSize = 0;
+    std::int32_t fmtSize = 0;
+    std::uint16_t audioFormat = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sampleRate = 0;
+    std::uint32_t byteRate = 0;
+    std::uint16_t blockAlign = 0;
+    std::uint16_t bitsPerSample = 0;
+    bool integerPcm = false;  // format 1, or the extensible format with the PCM sub-format
+
+    std::uint32_t dataSize = 0;
+    qsizetype dataOffset = 0;  // of the first sample byte in the file
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+WavFile ReadWavFile(const QByteArray &bytes);
+
+// The little-endian number at `offset`; the caller has checked that it is there.
+std::uint32_t littleEndian32(const QByteArray &bytes, qsizetype offset);
+std::uint16_t littleEndian16(const QByteArray &bytes, qsizetype offset);
+
+}  // namespace protocol

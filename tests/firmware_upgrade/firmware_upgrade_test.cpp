@@ -1,0 +1,234 @@
+#include "protocol/firmware_chunks.h"
+#include "support/bootloader_bytes.h"
+#include "support/editor_fixture.h"
+#include "ui_TformFirmwareUpgrade.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using Fault = sim::Bootloader::Fault;
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const QString kComplete = QStringLiteral("Firmware Upgrade Complete, device will now restart");
+
+QByteArray resource(const QString &name)
+{
+    QFile file(QStringLiteral(":/res/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+QByteArray joined(const std::vector<QByteArray> &steps, size_t count)
+{
+    QByteArray all;
+    for (size_t i = 0; i < count && i < steps.size(); ++i)
+        all += steps[i];
+    return all;
+}
+
+// The editor greeted the bootloader in Upgrade Mode (its step 1) and opened the window.
+class FirmwareWindowTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        start();
+        pedal.setBootloaderMode(true);
+        main().menuFirmwareUpgradeMode->trigger();
+        main().menuConnect->trigger();
+        ASSERT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
+        main().menuStartFirmwareUpgrade->trigger();
+        ASSERT_TRUE(window().isVisible());
+        pedal.clearWritten();
+        dialogs.clear();
+    }
+
+    TformFirmwareUpgrade &window() { return *app->formFirmwareUpgrade; }
+    Ui::TformFirmwareUpgrade &form() { return *window().ui; }
+
+    void choose(const QString &item) { form().cmbFirmwareChoose->setCurrentIndex(form().cmbFirmwareChoose->findText(item)); }
+    void clickUpgrade() { QTest::mouseClick(form().btnUpgradeFirmware, Qt::LeftButton); }
+};
+
+struct CarriedImage {
+    const char *item;
+    int revision;
+    QStringList windowLines;
+    int chunks;
+    QStringList lastChunkLines;
+    const char *lastChunkWire;  // its address field and count byte
+};
+
+class CarriedImageTest : public FirmwareWindowTest, public testing::WithParamInterface<CarriedImage> {
+};
+
+TEST_P(CarriedImageTest, FlashesThroughTheBootloader)
+{
+    const CarriedImage &c = GetParam();
+    const QByteArray image = resource(QString::fromLatin1(c.item).toLower());
+    choose(QString::fromLatin1(c.item));
+    EXPECT_EQ(app->firmware.HardwareRevision, c.revision);
+    EXPECT_EQ(log().last(), QString::fromLatin1(c.item));
+
+    // The box comes before Go: the flash is written, the pedal not yet started.
+    QByteArray sentAtTheBox;
+    dialogs.shownForMs = [](const QString &) { return 1; };
+    dialogs.whileShown = [&](const QString &) { sentAtTheBox = pedal.written(); };
+    clickUpgrade();
+
+    const std::vector<QByteArray> steps = sim_test::imageRun(image, c.revision);
+    EXPECT_EQ(pedal.written(), joined(steps, steps.size()));
+    EXPECT_TRUE(pedal.written().contains(QByteArray::fromHex("31CE") + QByteArray::fromHex(c.lastChunkWire)));
+    EXPECT_EQ(sentAtTheBox, joined(steps, steps.size() - 2));
+    const sim::Bootloader &loader = pedal.bootloader();
+    EXPECT_EQ(loader.flash(0x08000000, std::uint32_t(image.size())), image);
+    EXPECT_EQ(loader.flash(0x0801FC00, 8), QByteArray(1, char(c.revision)) + QByteArray(7, '\0'));
+    EXPECT_EQ(loader.goAddress(), 0x08000000u);
+
+    EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
+    EXPECT_FALSE(form().btnUpgradeFirmware->isEnabled());
+    EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+    EXPECT_EQ(form().ProgressBar1->maximum(), c.chunks);
+    EXPECT_EQ(form().ProgressBar1->value(), c.chunks - 1);
+
+    const QStringList lines = log();
+    for (const QString &line : c.windowLines)
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    const QString text = lines.join(QLatin1Char('|'));
+    EXPECT_TRUE(text.contains(c.lastChunkLines.join(QLatin1Char('|')))) << c.lastChunkLines.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, CarriedImageTest,
+    testing::Values(
+        CarriedImage{"Firmware_4", 4,
+                     {"num of bytes read: 24296", "num of chunks: 94", "num of byte last chunk: 232",
+                      "num of bytes last chunk: 232", "Address: 0801FC00", "address checksum: F5"},
+                     95,
+                     {"Address: 08005E00", "address checksum: 56", "num of bytes received: 1", "received: 79", "ACK",
+                      "SEND N BYTE + DATA + CHECKSUM", "N_byte: E7", "chunk size: 232"},
+                     "08 00 5E 00 56 E7"},
+        CarriedImage{"Firmware_5", 5,
+                     {"num of bytes read: 27164", "num of chunks: 106", "num of byte last chunk: 28",
+                      "num of bytes last chunk: 28"},
+                     107,
+                     {"Address: 08006A00", "address checksum: 62", "num of bytes received: 1", "received: 79", "ACK",
+                      "SEND N BYTE + DATA + CHECKSUM", "N_byte: 1B", "chunk size: 28"},
+                     "08 00 6A 00 62 1B"}),
+    [](const testing::TestParamInfo<CarriedImage> &info) { return std::string(info.param.item); });
+
+// Steps of Firmware_4 after the sync (1): erase 2-3, chunk i 4+3i to 6+3i,
+// the record 289-291, go 292-293.
+TEST_F(FirmwareWindowTest, FirstAnswerThatIsNotAckStopsTheRun)
+{
+    const QByteArray image = resource(QStringLiteral("firmware_4"));
+    const std::vector<QByteArray> steps = sim_test::imageRun(image, 4);
+    const struct {
+        const char *name;
+        int step;
+        Fault fault;
+        const char *failed;
+        QStringList answerLines;
+    } cases[] = {
+        {"refused erase", 3, Fault::nack, "the erase of the flash", {"received: 1F", "NOT ACK"}},
+        {"refused middle chunk", 12, Fault::nack, "the data of chunk 3 of 95", {"received: 1F", "NOT ACK"}},
+        {"silent chunk", 9, Fault::silence, "the data of chunk 2 of 95", {"received: "}},
+        {"refused record", 291, Fault::nack, "the hardware-revision record", {"received: 1F", "NOT ACK"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pedal.setBootloaderMode(true);  // a fresh bootloader, greeted again
+        pedal.bootloader().failAt(c.step, c.fault);
+        pedal.clearWritten();
+        pedal.bootloader().feed(0x7F);
+        dialogs.clear();
+        choose(QStringLiteral("Firmware_4"));
+        clickUpgrade();
+
+        EXPECT_EQ(pedal.written(), joined(steps, size_t(c.step - 1)));
+        EXPECT_FALSE(pedal.bootloader().goAddress());
+        const QStringList lines = log();
+        EXPECT_EQ(lines.mid(lines.size() - c.answerLines.size() - 1),
+                  c.answerLines + QStringList{"Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed)});
+        EXPECT_EQ(dialogs.texts(Kind::Error),
+                  QStringList{"The firmware upgrade failed at " + QString::fromLatin1(c.failed) +
+                              ". The pedal stays in its bootloader; you can start the upgrade again."});
+        EXPECT_FALSE(dialogs.texts().contains(kComplete));
+        EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
+        EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+    }
+}
+
+TEST_F(FirmwareWindowTest, AfterAFailedRunTheUpgradeCanStartAgain)
+{
+    const QByteArray image = resource(QStringLiteral("firmware_5"));
+    pedal.bootloader().failAt(2, Fault::nack);  // the erase command
+    choose(QStringLiteral("Firmware_5"));
+    clickUpgrade();
+    ASSERT_EQ(dialogs.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(pedal.written(), QByteArray::fromHex("43BC"));
+
+    dialogs.clear();
+    pedal.clearWritten();
+    clickUpgrade();
+    EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
+    EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+}
+
+TEST_F(FirmwareWindowTest, RunHoldsThePedalAndTheControlsUntilItEnds)
+{
+    pedal.bootloader().failAt(9, Fault::nack);  // ends the run at chunk 2
+    bool buttonEnabled = true;
+    bool choiceEnabled = true;
+    QByteArray sentBeforeSecondClick;
+    QTimer::singleShot(5, &window(), [&] {
+        buttonEnabled = form().btnUpgradeFirmware->isEnabled();
+        choiceEnabled = form().cmbFirmwareChoose->isEnabled();
+        sentBeforeSecondClick = pedal.written();
+        window().btnUpgradeFirmwareClick();
+        ui().btnUpload->setEnabled(true);
+        main().btnUploadClick();
+        EXPECT_EQ(pedal.written(), sentBeforeSecondClick);
+    });
+    choose(QStringLiteral("Firmware_4"));
+    clickUpgrade();
+    EXPECT_FALSE(buttonEnabled);
+    EXPECT_FALSE(choiceEnabled);
+    EXPECT_FALSE(sentBeforeSecondClick.isEmpty());
+    EXPECT_EQ(dialogs.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(pedal.uploadCount(), 0);
+}
+
+TEST_F(FirmwareWindowTest, RefusedBeforeAnyByte)
+{
+    const struct {
+        const char *name;
+        const char *item;
+        int revision;  // 0: as the choice sets it
+        const char *error;
+    } cases[] = {
+        {"nothing chosen", nullptr, 0, "Resource  not found"},
+        {"unknown revision", "Firmware_4", 6,
+         "Firmware_4 is for hardware revision 6; only revisions 4 and 5 can be written. "
+         "Nothing was sent to the pedal."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        if (c.item)
+            choose(QString::fromLatin1(c.item));
+        if (c.revision)
+            app->firmware.HardwareRevision = c.revision;
+        clickUpgrade();
+        EXPECT_EQ(dialogs.texts(Kind::Error), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_TRUE(pedal.written().isEmpty());
+        EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
+    }
+}
+
+}  // namespace
