@@ -18,7 +18,6 @@ struct MainUnit {
 
     QString DeviceSerialNumber;
     bool FirmwareUpgradeMode = false;
-    bool LiveRequest = false;
     bool EffectOnPedal = false;
     // Live mode: repeated read requests; pots and switches then send nothing.
     bool LiveRequest = false;
