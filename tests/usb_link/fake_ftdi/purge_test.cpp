@@ -60,7 +60,8 @@ TEST_F(DriverFixture, ATransferUnderWayDuringThePurgeAddsNothingAfterIt)
     // The purge may wait for that transfer, so it runs beside the test.
     auto purged = std::async(std::launch::async,
                              [&] { return driver->purge(handle, purgeRx | purgeTx); });
-    // The chip's transmit side is flushed after the receive side is done with.
+    // The transmit side is flushed once the receive side's purge is done:
+    // letting the transfer go then puts its bytes after that purge.
     ASSERT_TRUE(bus.waitUntil(kSerial, [](const Chip &chip) { return chip.txFlushes == 1; }));
     bus.release(kSerial);
     ASSERT_EQ(std::future_status::ready, purged.wait_for(std::chrono::seconds(10)));
