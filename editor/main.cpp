@@ -60,6 +60,8 @@ TformMain::TformMain(EditorApp &app)
     connect(ui->btnUploadFile, &QPushButton::clicked, this, [this] { handle([this] { btnUploadFileClick(); }); });
     connect(ui->btnTest, &QPushButton::clicked, this, [this] { handle([this] { btnTestClick(); }); });
     connect(ui->btnOpenEffect, &QPushButton::clicked, this, [this] { handle([this] { btnOpenEffectClick(); }); });
+    connect(ui->btnRequest, &QPushButton::clicked, this, [this] { handle([this] { btnRequestClick(); }); });
+    connect(ui->btnAssign, &QPushButton::clicked, this, [this] { handle([this] { btnAssignClick(); }); });
     connect(ui->btnStoreSettingsOnPedal, &QPushButton::clicked, this,
             [this] { handle([this] { btnStoreSettingsOnPedalClick(); }); });
     connect(ui->chkFirmwareUpgradeMode, &QCheckBox::toggled, this,

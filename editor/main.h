@@ -77,6 +77,10 @@ public:
     void LoadImpulseResponse();
     void btnOpenEffectClick();
     void btnStoreSettingsOnPedalClick();
+    void btnRequestClick();
+    void btnAssignClick();
+    // One whole read request; true when a whole reply was applied.
+    bool RequestParameters();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();

@@ -50,6 +50,11 @@ void TformFXParameters::closeEvent(QCloseEvent *event)
 
 void TformFXParameters::OnShow()
 {
+    // A fresh window shows no assignment and no reverse flag: the tables start
+    // over with it, until a read request or a configuration file fills them.
+    app_.fx.AssignTable = {};
+    app_.fx.Assigned.fill(false);
+    app_.fx.ReverseFlags = {};
     LoadControlLayout();
     LoadParameterAddresses();
     CreatePotControls();

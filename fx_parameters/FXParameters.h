@@ -40,6 +40,13 @@ public:
     // Moves the controls to the values of the last read request. While the
     // window is closed only PedalValues is filled.
     void ApplyParameterValues();
+    // The assignment rows, reverse flags and limits of the last read request;
+    // with the window closed, the tables alone.
+    void ApplyAssignments();
+    void ApplyReverseFlags();
+    void ApplyMinMaxValues();
+    // The 192-byte block the Assign command sends after 0x04, logged.
+    QByteArray BuildAssignmentMessage();
     // The callers size the window to its rows; the user cannot.
     void setClientHeight(int height);
     void setVisible(bool visible) override;
@@ -92,9 +99,27 @@ private:
     void SendMultiSwitchValue(int k);
     void sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo);
 
+    void boxAssignOnChange(QObject *sender);
+    void SetAssignment(int k);
+    void btnMinClick(QObject *sender);
+    void btnMaxClick(QObject *sender);
+    void ClearMinMaxClick(QObject *sender);
+    void SetMinMax(int k, const QString &kind);
+    void SendMinMax(int k, std::uint32_t value, const QString &kind);
+
     // Index of `sender` in `table` between `first` and `end`, -1 if absent.
     template <typename Control>
     static int indexOf(const Table<Control> &table, const QObject *sender, int first, int end);
 
     EditorApp &app_;
 };
+
+template <typename Control>
+int TformFXParameters::indexOf(const Table<Control> &table, const QObject *sender, int first, int end)
+{
+    for (int k = first; k < end && k < kMaxControls; ++k) {
+        if (table[k] == sender)
+            return k;
+    }
+    return -1;
+}

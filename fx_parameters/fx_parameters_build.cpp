@@ -125,10 +125,11 @@ void TformFXParameters::CreateAssignBoxes()
 {
     for (std::uint32_t k = 0; k < app_.fx.ControlCount; ++k) {
         auto *box = place(new QComboBox(this), 300, k, 50);
-        for (const QString &item : FXParametersUnit::AssignItems)
+        for (const QString &item : protocol::AssignItems)
             box->addItem(item);
         box->setCurrentIndex(-1);
         box->setEnabled(app_.main.EffectOnPedal);
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { boxAssignOnChange(box); });
         AssignBoxes[k] = box;
     }
 }
@@ -149,6 +150,8 @@ void TformFXParameters::CreateReverseCheckBoxes()
         auto *box = place(new QCheckBox(this), 360, k, 20);
         box->setToolTip(QStringLiteral("toggle the Reverse function for the current parameter"));
         box->setEnabled(app_.main.EffectOnPedal);
+        // No handler of its own: the table only mirrors it for Assign.
+        connect(box, &QCheckBox::toggled, this, [this, k](bool checked) { app_.fx.ReverseFlags[k] = checked; });
         ReverseCheckBoxes[k] = box;
     }
 }
@@ -161,17 +164,22 @@ void TformFXParameters::CreateMinMaxButtons()
         int width;
         QString text;
         QString hint;
+        void (TformFXParameters::*click)(QObject *);
     };
     const Kind kinds[] = {
-        {MinButtons, 385, 40, QStringLiteral("-"), QStringLiteral("set min value for this parameter")},
-        {MaxButtons, 430, 40, QStringLiteral("-"), QStringLiteral("set max value for this parameter")},
-        {ClearButtons, 475, 20, QStringLiteral("C"), QStringLiteral("clear min and max")},
+        {MinButtons, 385, 40, QStringLiteral("-"), QStringLiteral("set min value for this parameter"),
+         &TformFXParameters::btnMinClick},
+        {MaxButtons, 430, 40, QStringLiteral("-"), QStringLiteral("set max value for this parameter"),
+         &TformFXParameters::btnMaxClick},
+        {ClearButtons, 475, 20, QStringLiteral("C"), QStringLiteral("clear min and max"),
+         &TformFXParameters::ClearMinMaxClick},
     };
     for (std::uint32_t k = 0; k < app_.fx.PotCount; ++k) {
         for (const Kind &kind : kinds) {
             auto *button = place(new QPushButton(kind.text, this), kind.x, k, kind.width);
             button->setToolTip(kind.hint);
             button->setEnabled(false);
+            connect(button, &QPushButton::clicked, this, [this, button, click = kind.click] { (this->*click)(button); });
             kind.table[k] = button;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "protocol/assignments.h"
 #include "protocol/control_layout.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -11,10 +13,6 @@
 // Per-control state of the parameter editor that outlives its window.
 struct FXParametersUnit {
     static constexpr int kMaxControls = layout::kMaxControls;
-    static constexpr int kAssignItemCount = 8;
-    static inline const std::array<QString, kAssignItemCount> AssignItems = {
-        QStringLiteral("I"),   QStringLiteral("EXP"), QStringLiteral("II"), QStringLiteral("III"),
-        QStringLiteral("SWT"), QStringLiteral("SWR"), QStringLiteral("SW"), QStringLiteral("NA")};
 
     // Set at every showing of the parameter window, kept after it closes.
     std::uint32_t PotCount = 0;
@@ -30,7 +28,12 @@ struct FXParametersUnit {
 
     // The values last read back from the pedal, as read.
     std::vector<std::int32_t> PedalValues;
+    // Which pedal control each control is assigned to, and whether it is.
+    protocol::AssignTableType AssignTable{};
     std::array<bool, kMaxControls> Assigned{};
+    // What the Reverse check boxes show, kept while the window is closed.
+    protocol::ReverseFlags ReverseFlags{};
+    QByteArray AssignmentMessage;
 
     std::array<std::uint32_t, kMaxControls> MinValues{};
     std::array<std::uint32_t, kMaxControls> MaxValues{};

@@ -9,16 +9,6 @@
 #include <QLabel>
 #include <QSlider>
 
-template <typename Control>
-int TformFXParameters::indexOf(const Table<Control> &table, const QObject *sender, int first, int end)
-{
-    for (int k = first; k < end && k < kMaxControls; ++k) {
-        if (table[k] == sender)
-            return k;
-    }
-    return -1;
-}
-
 void TformFXParameters::PotParameterChange(QObject *sender)
 {
     if (app_.main.LiveRequest)

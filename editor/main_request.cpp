@@ -1,0 +1,93 @@
+// Request and Assign: the effect's parameters read back from the pedal, and
+// the assignment block sent to it.
+#include "editor/main.h"
+
+#include "editor/editor_app.h"
+#include "fx_parameters/FXParameters.h"
+#include "protocol/read_request.h"
+#include "ui_TformMain.h"
+
+namespace {
+constexpr int kPauseBeforeReplyMs = 200;
+constexpr int kAssignPauseMs = 100;
+constexpr char kAssignment = 0x04;
+}  // namespace
+
+void TformMain::btnRequestClick()
+{
+    // Live mode repeats until it is switched off; a pass that got no whole
+    // reply ends the repetition rather than spin on a dead link.
+    if (!app_.main.LiveRequest) {
+        RequestParameters();
+        return;
+    }
+    while (RequestParameters() && app_.main.LiveRequest) {
+    }
+}
+
+bool TformMain::RequestParameters()
+{
+    MainUnit &main = app_.main;
+    TformFXParameters &window = *app_.formFXParameters;
+    const int controls = static_cast<int>(app_.fx.ControlCount);
+
+    std::optional<protocol::DecodedReply> reply;
+    {
+        auto session = app_.exchange.begin();
+        if (!session)
+            return false;
+        session->write(protocol::countMessage(protocol::kReadRequest, controls),
+                       PedalExchange::Session::Purge::TxFirst);
+        ui->btnRequest->setEnabled(false);
+        PedalExchange::pause(kPauseBeforeReplyMs);
+        reply = protocol::ReadParameterReply(*session);
+    }
+
+    // Only a whole reply is the pedal's state: anything less is applied not at all.
+    const bool live = main.LiveRequest;
+    const int needed = live ? 4 * controls : protocol::fullReplySize(controls);
+    QString problem;
+    if (!reply) {
+        problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
+    } else if (reply->bytes.size() < needed) {
+        problem = QStringLiteral("The pedal's answer to the read request was incomplete (%1 of %2 values); "
+                                 "nothing of it was applied.")
+                      .arg(reply->bytes.size())
+                      .arg(needed);
+    }
+    if (reply && reply->malformedLines > 0) {
+        app_.PrintLog(QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
+                          .arg(reply->malformedLines));
+    }
+
+    if (problem.isEmpty()) {
+        main.PedalData.assign(reply->bytes.cbegin(), reply->bytes.cend());
+        window.ApplyParameterValues();
+        if (!live) {
+            window.ApplyAssignments();
+            window.ApplyReverseFlags();
+            window.ApplyMinMaxValues();
+        }
+    } else {
+        app_.PrintLog(problem);
+        if (!live)
+            app_.dialogs.message(problem);
+        ui->btnRequest->setEnabled(true);
+    }
+    ui->btnAssign->setEnabled(true);
+    ui->btnStoreSettingsOnPedal->setEnabled(true);
+    window.EnableDisableControls(true);
+    return problem.isEmpty();
+}
+
+void TformMain::btnAssignClick()
+{
+    auto session = app_.exchange.begin();
+    if (!session)
+        return;
+    const QByteArray block = app_.formFXParameters->BuildAssignmentMessage();
+    session->write(QByteArray(1, kAssignment) + block, PedalExchange::Session::Purge::TxFirst);
+    ui->btnAssign->setEnabled(false);
+    PedalExchange::pause(kAssignPauseMs);
+    ui->btnAssign->setEnabled(true);
+}

@@ -1,0 +1,93 @@
+// Assignments of parameters to the pedal's own controls, and reverse flags.
+#include "fx_parameters/FXParameters.h"
+
+#include "editor/editor_app.h"
+#include "protocol/assignments.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+void TformFXParameters::boxAssignOnChange(QObject *sender)
+{
+    const int k = indexOf(AssignBoxes, sender, 0, static_cast<int>(app_.fx.ControlCount));
+    if (k >= 0)
+        SetAssignment(k);
+}
+
+void TformFXParameters::SetAssignment(int k)
+{
+    FXParametersUnit &fx = app_.fx;
+    for (auto &row : fx.AssignTable)
+        row[k] = 0;
+    const int i = AssignBoxes[k] ? AssignBoxes[k]->currentIndex() : -1;
+    if (i < 0)
+        return;
+    if (i == protocol::kNotAssigned) {
+        fx.Assigned[k] = false;
+        return;
+    }
+    fx.AssignTable[i][k] = 1;
+    fx.Assigned[k] = true;
+}
+
+QByteArray TformFXParameters::BuildAssignmentMessage()
+{
+    FXParametersUnit &fx = app_.fx;
+    QStringList lines;
+    fx.AssignmentMessage =
+        protocol::BuildAssignmentBlock(fx.AssignTable, fx.ReverseFlags, static_cast<int>(fx.ControlCount), &lines);
+    for (const QString &line : lines)
+        app_.PrintLog(line);
+    return fx.AssignmentMessage;
+}
+
+void TformFXParameters::ApplyAssignments()
+{
+    FXParametersUnit &fx = app_.fx;
+    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    const int count = static_cast<int>(fx.ControlCount);
+    const std::size_t rows = 4 * std::size_t(count);
+    if (data.size() < rows + protocol::kPedalControls * protocol::kMaxControls)
+        return;
+
+    for (auto &row : fx.AssignTable)
+        row.fill(0);
+    // The marks follow the pedal: a control it leaves unassigned is unassigned.
+    fx.Assigned.fill(false);
+    for (int r = 0; r < protocol::kPedalControls; ++r) {
+        for (int c = 0; c < protocol::kMaxControls; ++c) {
+            const std::uint8_t b = data[rows + protocol::kMaxControls * r + c];
+            fx.AssignTable[r][c] = b;
+            if (b == 0 || c >= count)
+                continue;
+            if (AssignBoxes[c]) {
+                // Its change event records the choice, as a user's would.
+                AssignBoxes[c]->setCurrentIndex(r);
+            } else {
+                for (auto &row : fx.AssignTable)
+                    row[c] = 0;
+                fx.AssignTable[r][c] = 1;
+            }
+            fx.Assigned[c] = true;
+        }
+    }
+    for (int c = 0; c < count; ++c) {
+        if (AssignBoxes[c] && AssignBoxes[c]->currentIndex() == protocol::kNotAssigned)
+            AssignBoxes[c]->setCurrentIndex(-1);
+    }
+}
+
+void TformFXParameters::ApplyReverseFlags()
+{
+    FXParametersUnit &fx = app_.fx;
+    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    const int count = static_cast<int>(fx.ControlCount);
+    const std::size_t flags = 4 * std::size_t(count) + protocol::kPedalControls * protocol::kMaxControls;
+    if (data.size() < flags + protocol::kMaxControls)
+        return;
+    for (int k = 0; k < count; ++k) {
+        fx.ReverseFlags[k] = data[flags + k] != 0;
+        if (ReverseCheckBoxes[k])
+            ReverseCheckBoxes[k]->setChecked(fx.ReverseFlags[k]);
+    }
+}

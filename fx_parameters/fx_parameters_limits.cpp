@@ -1,0 +1,114 @@
+// The pots' minimum and maximum limits.
+#include "fx_parameters/FXParameters.h"
+
+#include "editor/editor_app.h"
+#include "protocol/limits.h"
+#include "protocol/parameter_values.h"
+
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+constexpr std::uint32_t kFullRange = 1023;
+constexpr int kMinimumAt = 240;  // behind the controls' values
+constexpr int kMaximumAt = 264;
+
+QString percentCaption(std::uint32_t percent)
+{
+    return QString::number(percent) + QLatin1Char('%');
+}
+}  // namespace
+
+void TformFXParameters::btnMinClick(QObject *sender)
+{
+    const int k = indexOf(MinButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    if (k >= 0)
+        SetMinMax(k, protocol::MinKind);
+}
+
+void TformFXParameters::btnMaxClick(QObject *sender)
+{
+    const int k = indexOf(MaxButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    if (k >= 0)
+        SetMinMax(k, protocol::MaxKind);
+}
+
+void TformFXParameters::ClearMinMaxClick(QObject *sender)
+{
+    const int k = indexOf(ClearButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    if (k >= 0)
+        SetMinMax(k, protocol::ClearKind);
+}
+
+void TformFXParameters::SetMinMax(int k, const QString &kind)
+{
+    FXParametersUnit &fx = app_.fx;
+    if (kind == protocol::ClearKind) {
+        for (auto *table : {&MinButtons, &MaxButtons}) {
+            if (QPushButton *button = (*table)[k])
+                button->setText(QStringLiteral("-"));
+        }
+        fx.MinValues[k] = 0;
+        fx.MaxValues[k] = kFullRange;
+        SendMinMax(k, 0, protocol::MinKind);
+        SendMinMax(k, kFullRange, protocol::MaxKind);
+        return;
+    }
+    if (!PotTrackBars[k])
+        return;
+    const auto v = static_cast<std::uint32_t>(params::RoundHalfToEven(PotTrackBars[k]->value()));
+    const bool minimum = kind == protocol::MinKind;
+    if (minimum ? v > fx.MaxValues[k] : fx.MinValues[k] > v) {
+        app_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
+        return;
+    }
+    (minimum ? fx.MinValues : fx.MaxValues)[k] = v;
+    if (QPushButton *button = (minimum ? MinButtons : MaxButtons)[k])
+        button->setText(percentCaption(protocol::acceptedPercent(v)));
+    SendMinMax(k, v, kind);
+}
+
+void TformFXParameters::SendMinMax(int k, std::uint32_t value, const QString &kind)
+{
+    app_.PrintLog(QStringLiteral("valstr: ") + protocol::limitValueText(value));
+    const auto which = kind == protocol::MinKind ? PedalExchange::ShortKey::Minimum : PedalExchange::ShortKey::Maximum;
+    // Held while another exchange runs, and sent when it ends.
+    app_.exchange.sendShort({k, which}, protocol::MinMaxMessage(kind, k, value), true);
+}
+
+void TformFXParameters::ApplyMinMaxValues()
+{
+    FXParametersUnit &fx = app_.fx;
+    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    const std::size_t values = 4 * std::size_t(fx.ControlCount);
+    if (data.size() < values + kMaximumAt + fx.PotCount)
+        return;
+    struct Side {
+        Table<QPushButton> &buttons;
+        std::array<std::uint32_t, kMaxControls> &limits;
+        int at;
+        std::uint32_t (*fromByte)(std::uint8_t);
+        std::uint32_t (*percent)(std::uint32_t);
+    };
+    const Side sides[] = {
+        {MinButtons, fx.MinValues, kMinimumAt, protocol::minimumFromByte, protocol::readBackMinimumPercent},
+        {MaxButtons, fx.MaxValues, kMaximumAt, protocol::maximumFromByte, protocol::readBackMaximumPercent},
+    };
+    for (const Side &side : sides) {
+        for (std::uint32_t k = 0; k < fx.PotCount; ++k) {
+            QPushButton *button = side.buttons[k];
+            if (!fx.Assigned[k]) {
+                if (button) {
+                    button->setText(QStringLiteral("-"));
+                    button->setEnabled(false);
+                }
+                continue;
+            }
+            side.limits[k] = side.fromByte(data[values + side.at + k]);
+            if (button) {
+                button->setText(percentCaption(side.percent(side.limits[k])));
+                button->setEnabled(true);
+            }
+        }
+    }
+}

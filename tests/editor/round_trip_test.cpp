@@ -1,0 +1,369 @@
+#include "fx_parameters/parameter_window_fixture.h"
+
+#include "pedal_sim/reply_faults.h"
+#include "protocol/parameter_values.h"
+#include "protocol/read_request.h"
+
+#include <QTimer>
+
+namespace {
+
+// Upload, Open FX and Request against the simulated pedal, which answers
+// from what it was sent.
+class RoundTripTest : public ParameterWindowTest {
+protected:
+    void SetUp() override
+    {
+        start();
+        connectPedal();
+    }
+
+    // The effect runs on the pedal and its window shows what the pedal holds.
+    void runOnPedal(Category category, const QString &name)
+    {
+        selectEffect(category, name);
+        ui().btnUpload->click();
+        ui().btnOpenEffect->click();
+        ASSERT_EQ(app->main.SelectedEffectName, name);
+        ui().btnRequest->click();
+        dialogs.clear();
+        pedal.clearWritten();
+    }
+
+    int potPosition(int k) { return window().PotTrackBars[k]->value(); }
+
+    // The bytes of the pedal's reply to a read request for `controls`.
+    QByteArray pedalReply(int controls)
+    {
+        return pedal.effect().handle(QByteArray("\x02", 1) + char(controls)).value_or(QByteArray());
+    }
+};
+
+TEST_F(RoundTripTest, WhatTheEditorSetIsWhatItReadsBack)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));  // 3 pots, 1 switch
+    ASSERT_TRUE(window().PotTrackBars[0]->isEnabled());
+
+    window().PotTrackBars[0]->setValue(700);
+    window().PotTrackBars[2]->setValue(12);
+    QTest::mouseClick(window().SwitchControls[3], Qt::LeftButton);
+    window().AssignBoxes[1]->setCurrentIndex(1);  // EXP
+    window().ReverseCheckBoxes[1]->setChecked(true);
+    ui().btnAssign->click();
+    ui().btnRequest->click();  // limits are offered for the pots the pedal has assigned
+    ASSERT_TRUE(window().MinButtons[1]->isEnabled());
+    window().PotTrackBars[1]->setValue(512);
+    window().MinButtons[1]->click();
+    window().PotTrackBars[1]->setValue(1000);
+    window().MaxButtons[1]->click();
+    ui().btnStoreSettingsOnPedal->click();
+    EXPECT_EQ(pedal.effect().storeCount(), 1);
+
+    window().close();
+    ui().btnOpenEffect->click();
+    EXPECT_EQ(window().PotTrackBars[0]->value(), 0);  // a fresh window
+    ui().btnRequest->click();
+
+    EXPECT_EQ(potPosition(0), 700);
+    EXPECT_EQ(potPosition(1), 1000);
+    EXPECT_EQ(potPosition(2), 12);
+    EXPECT_TRUE(window().SwitchControls[3]->isChecked());
+    EXPECT_EQ(window().SwitchStateLabels[3]->text(), app->fx.SwitchOptionText[1][3]);
+    EXPECT_EQ(window().AssignBoxes[1]->currentText(), QStringLiteral("EXP"));
+    EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);
+    EXPECT_TRUE(window().ReverseCheckBoxes[1]->isChecked());
+    EXPECT_FALSE(window().ReverseCheckBoxes[0]->isChecked());
+    EXPECT_EQ(window().MinButtons[1]->text(), QStringLiteral("51%"));  // 512 read back
+    EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("97%"));  // 1000 read back
+    EXPECT_TRUE(window().MinButtons[1]->isEnabled());
+    EXPECT_EQ(window().MinButtons[0]->text(), QStringLiteral("-"));
+    EXPECT_FALSE(window().MinButtons[0]->isEnabled());
+    EXPECT_TRUE(ui().btnAssign->isEnabled());
+    EXPECT_TRUE(ui().btnStoreSettingsOnPedal->isEnabled());
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().join('|').toStdString();
+}
+
+TEST_F(RoundTripTest, RequestCarriesTheControlCountAndDecodesTheWholeReply)
+{
+    const struct {
+        Category category;
+        const char *name;
+        int controls;
+    } cases[] = {{Gain, "Bass Overdrive", 5}, {Synthesis, "Guitar Synth", 24}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnPedal(c.category, QString::fromLatin1(c.name));
+        ui().btnRequest->click();
+        EXPECT_EQ(pedal.written(), QByteArray("\x02", 1) + char(c.controls));
+        EXPECT_EQ(app->main.PedalData.size(), std::size_t(4 * c.controls + 288));
+        EXPECT_TRUE(log().contains(QStringLiteral("num of bytes received: %1").arg(4 * c.controls + 288)));
+    }
+}
+
+TEST_F(RoundTripTest, AReplySplitAnywhereDecodesTheSame)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().PotTrackBars[0]->setValue(321);
+    auto read = [this] {
+        auto session = app->exchange.begin();
+        session->write(protocol::countMessage(protocol::kReadRequest, 4));
+        return protocol::ReadParameterReply(*session);
+    };
+    const std::optional<protocol::DecodedReply> whole = read();
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->bytes.size(), 4 * 4 + 288);
+    const int length = pedalReply(4).size();
+    for (int at = 1; at < length; at += 13) {
+        pedal.shapeAnswers(sim::faults::splitAt({at, std::min(at + 5, length - 1)}));
+        const std::optional<protocol::DecodedReply> split = read();
+        ASSERT_TRUE(split);
+        ASSERT_EQ(split->bytes, whole->bytes) << "split at " << at;
+    }
+}
+
+TEST_F(RoundTripTest, AFailedOrShortReadAppliesNothingAndSaysSo)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().PotTrackBars[0]->setValue(400);
+    const std::vector<std::uint8_t> before = app->main.PedalData;
+    const struct {
+        const char *name;
+        sim::ReplyShaper shaper;
+        const char *message;
+    } cases[] = {
+        {"cut short", sim::faults::cutTo(30),
+         "The pedal's answer to the read request was incomplete (10 of 304 values); nothing of it was applied."},
+        {"no answer", sim::faults::noReply(), "The pedal did not answer the read request; nothing was read."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        pedal.shapeAnswers(c.shaper);
+        if (std::string(c.name) == "no answer")
+            QTimer::singleShot(50, &main(), [this] { main().menuDisconnect->trigger(); });
+        ui().btnRequest->click();
+        EXPECT_TRUE(dialogs.texts().contains(QString::fromLatin1(c.message))) << dialogs.texts().join('|').toStdString();
+        EXPECT_TRUE(log().contains(QString::fromLatin1(c.message)));
+        EXPECT_EQ(app->main.PedalData, before);
+        EXPECT_EQ(potPosition(0), 400);  // not moved to what the pedal holds
+        EXPECT_TRUE(ui().btnRequest->isEnabled());
+        EXPECT_TRUE(ui().btnAssign->isEnabled());
+    }
+}
+
+TEST_F(RoundTripTest, AMalformedLineIsReadAsZeroAndReported)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().PotTrackBars[1]->setValue(1023);
+    pedal.clearWritten();
+    pedal.shapeAnswers(sim::faults::replaceLine(5, "x1"));  // the second byte of pot 1's value
+    ui().btnRequest->click();
+    EXPECT_TRUE(log().contains(QStringLiteral("1 lines of the pedal's answer were not numbers; each was read as 0.")));
+    EXPECT_EQ(app->fx.PedalValues[1], 0xE000 / 8192);  // 00 7F E0 00 read as 00 00 E0 00
+}
+
+TEST_F(RoundTripTest, LiveModeReadsValuesOnlyAndStopsWhenSwitchedOffOrWhenTheLinkDies)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[0]->setCurrentIndex(2);  // chosen here, not sent
+    window().ReverseCheckBoxes[2]->setChecked(true);
+    pedal.effect().handle(params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
+
+    app->main.LiveRequest = true;
+    int passes = 0;
+    QObject::connect(&window(), &TformFXParameters::parameterValuesApplied, &main(), [&] {
+        if (++passes == 3)
+            app->main.LiveRequest = false;
+    });
+    ui().btnRequest->click();
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(potPosition(0), 900);
+    EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), 2);  // assignments untouched in live mode
+    EXPECT_TRUE(window().ReverseCheckBoxes[2]->isChecked());
+    EXPECT_EQ(pedal.written(), QByteArray("\x02\x04\x02\x04\x02\x04", 6));
+    EXPECT_TRUE(ui().btnRequest->isEnabled());
+
+    // A dead link ends the repetition with one word, not one per pass.
+    dialogs.clear();
+    app->main.LiveRequest = true;
+    QTimer::singleShot(50, &main(), [this] { pedal.dropOffBus(); });
+    ui().btnRequest->click();
+    EXPECT_EQ(log().filter(QStringLiteral("did not answer the read request")).size(), 1);
+    EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("read request")).isEmpty());  // no box in live mode
+}
+
+TEST_F(RoundTripTest, TheWindowClosedDuringARequestKeepsTheTablesOnly)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[2]->setCurrentIndex(4);
+    window().ReverseCheckBoxes[2]->setChecked(true);
+    ui().btnAssign->click();
+    pedal.effect().handle(params::SetParameterMessage(app->fx.ParamAddresses[1], 333).bytes);
+
+    pedal.shapeAnswers(sim::faults::late(20));
+    QTimer::singleShot(5, &main(), [this] { window().close(); });
+    ui().btnRequest->click();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(app->fx.PedalValues[1], 333);
+    EXPECT_EQ(app->fx.AssignTable[4][2], 1u);
+    EXPECT_TRUE(app->fx.Assigned[2]);
+    EXPECT_TRUE(app->fx.ReverseFlags[2]);
+
+    // Assign, enabled by the request, sends the tables the window mirrored.
+    ASSERT_TRUE(ui().btnAssign->isEnabled());
+    pedal.clearWritten();
+    ui().btnAssign->click();
+    ASSERT_EQ(pedal.written().size(), 193);
+    EXPECT_EQ(pedal.written()[1 + 16 * 4 + 2], 1);
+    EXPECT_EQ(pedal.written()[1 + 112 + 2], 1);
+}
+
+TEST_F(RoundTripTest, AssignSendsTheBlockAndLogsIt)
+{
+    runOnPedal(Synthesis, QStringLiteral("Guitar Synth"));
+    const int purges = pedal.purgeCount(usb::purgeTx);
+    window().AssignBoxes[20]->setCurrentIndex(0);
+    window().ReverseCheckBoxes[0]->setChecked(true);
+    window().ReverseCheckBoxes[17]->setChecked(true);
+    const int before = log().size();
+    ui().btnAssign->click();
+    const QByteArray sent = pedal.written();
+    ASSERT_EQ(sent.size(), 193);
+    EXPECT_EQ(sent[0], 0x04);
+    EXPECT_EQ(sent[1 + 112], 1);
+    EXPECT_EQ(sent[1 + 132], 1);
+    EXPECT_EQ(sent[1 + 129], 0);
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx) - purges, 1);
+    EXPECT_EQ(log().size() - before, 184 + 24);
+    EXPECT_TRUE(ui().btnAssign->isEnabled());
+    EXPECT_EQ(pedal.effect().settings().assignments[0][20], 1);
+}
+
+TEST_F(RoundTripTest, ChoosingAnAssignmentRecordsIt)
+{
+    runOnPedal(Gain, QStringLiteral("Bass Overdrive"));
+    QComboBox *box = window().AssignBoxes[3];
+    box->setCurrentIndex(1);  // EXP
+    EXPECT_EQ(app->fx.AssignTable[1][3], 1u);
+    EXPECT_TRUE(app->fx.Assigned[3]);
+    box->setCurrentIndex(3);  // III
+    EXPECT_EQ(app->fx.AssignTable[1][3], 0u);
+    EXPECT_EQ(app->fx.AssignTable[3][3], 1u);
+    box->setCurrentIndex(7);  // NA
+    for (int r = 0; r < 7; ++r)
+        EXPECT_EQ(app->fx.AssignTable[r][3], 0u);
+    EXPECT_FALSE(app->fx.Assigned[3]);
+    EXPECT_TRUE(pedal.written().isEmpty());  // only Assign sends
+}
+
+TEST_F(RoundTripTest, AppliedAssignmentsFollowTheSelectorsEvents)
+{
+    runOnPedal(Gain, QStringLiteral("Bass Overdrive"));  // 5 controls
+    const int S = 5;
+    window().AssignBoxes[4]->setCurrentIndex(7);  // "NA" before the apply
+    std::vector<std::uint8_t> &data = app->main.PedalData;
+    data.assign(4 * S + 288, 0);
+    data[4 * S + 24 * 3 + 2] = 1;                                   // control 2: III only
+    data[4 * S + 24 * 0 + 1] = 1;                                   // control 1: I and SWT
+    data[4 * S + 24 * 4 + 1] = 1;
+    data[4 * S + 168 + 0] = 5;                                      // reversed: any non-zero
+    window().ApplyAssignments();
+    window().ApplyReverseFlags();
+
+    EXPECT_EQ(window().AssignBoxes[2]->currentText(), QStringLiteral("III"));
+    EXPECT_EQ(app->fx.AssignTable[3][2], 1u);
+    EXPECT_TRUE(app->fx.Assigned[2]);
+    EXPECT_EQ(window().AssignBoxes[1]->currentText(), QStringLiteral("SWT"));
+    EXPECT_EQ(app->fx.AssignTable[0][1], 0u);
+    EXPECT_EQ(app->fx.AssignTable[4][1], 1u);
+    EXPECT_EQ(window().AssignBoxes[4]->currentIndex(), -1);  // "NA" became no selection
+    EXPECT_FALSE(app->fx.Assigned[4]);
+    EXPECT_TRUE(window().ReverseCheckBoxes[0]->isChecked());
+    EXPECT_FALSE(window().ReverseCheckBoxes[1]->isChecked());
+}
+
+TEST_F(RoundTripTest, LimitsAreSentShownAndRefused)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[1]->setCurrentIndex(0);
+    window().EnableDisableControls(true);
+    ASSERT_TRUE(window().MinButtons[1]->isEnabled());
+
+    window().PotTrackBars[1]->setValue(512);
+    pedal.clearWritten();
+    const int purges = pedal.purgeCount(usb::purgeTx);
+    window().MinButtons[1]->click();
+    EXPECT_EQ(pedal.written(), QByteArray("\x06\x00\x01\x00\x40\x00\x00", 7));
+    EXPECT_EQ(window().MinButtons[1]->text(), QStringLiteral("51%"));
+    EXPECT_EQ(app->fx.MinValues[1], 512u);
+    EXPECT_TRUE(log().contains(QStringLiteral("valstr: 00400000")));
+
+    // A maximum below the minimum is refused: nothing stored, shown or sent.
+    window().PotTrackBars[1]->setValue(500);
+    pedal.clearWritten();
+    window().MaxButtons[1]->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Cannot set a MIN value higher than a MAX value"});
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_EQ(app->fx.MaxValues[1], 1023u);
+    EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("-"));
+
+    window().PotTrackBars[1]->setValue(512);
+    window().MaxButtons[1]->click();  // equal to the minimum: accepted
+    EXPECT_EQ(app->fx.MaxValues[1], 512u);
+
+    pedal.clearWritten();
+    window().ClearButtons[1]->click();
+    EXPECT_EQ(pedal.written(), QByteArray("\x06\x00\x01\x00\x00\x00\x00"
+                                          "\x06\x01\x01\x00\x7F\xE0\x00",
+                                          14));
+    EXPECT_EQ(window().MinButtons[1]->text(), QStringLiteral("-"));
+    EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("-"));
+    EXPECT_EQ(app->fx.MinValues[1], 0u);
+    EXPECT_EQ(app->fx.MaxValues[1], 1023u);
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx) - purges, 4);  // every limit message purges first
+}
+
+TEST_F(RoundTripTest, ReadBackLimitsShowTheirOwnPercentages)
+{
+    runOnPedal(Gain, QStringLiteral("Bass Overdrive"));  // 5 pots
+    const int S = 5;
+    std::vector<std::uint8_t> &data = app->main.PedalData;
+    data.assign(4 * S + 288, 0);
+    const std::uint8_t bytes[] = {0, 63, 127, 255};
+    for (int k = 0; k < 4; ++k) {
+        data[4 * S + k] = 1;  // assigned to "I"
+        data[4 * S + 240 + k] = bytes[k];
+        data[4 * S + 264 + k] = bytes[k];
+    }
+    window().ApplyAssignments();
+    window().ApplyMinMaxValues();
+    const char *minimums[] = {"1%", "51%", "100%", "100%"};
+    const char *maximums[] = {"100%", "50%", "100%", "200%"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(window().MinButtons[k]->text(), QString::fromLatin1(minimums[k])) << k;
+        EXPECT_EQ(window().MaxButtons[k]->text(), QString::fromLatin1(maximums[k])) << k;
+        EXPECT_TRUE(window().MinButtons[k]->isEnabled());
+    }
+    EXPECT_EQ(app->fx.MinValues[2], 1024u);
+    EXPECT_EQ(app->fx.MaxValues[0], 1023u);
+    // The unassigned pot shows no limits and keeps its tables.
+    EXPECT_EQ(window().MinButtons[4]->text(), QStringLiteral("-"));
+    EXPECT_FALSE(window().MaxButtons[4]->isEnabled());
+}
+
+TEST_F(RoundTripTest, ALimitClickedDuringAnExchangeIsSentWhenItEnds)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[0]->setCurrentIndex(0);
+    window().EnableDisableControls(true);
+    window().PotTrackBars[0]->setValue(256);
+    pedal.shapeAnswers(sim::faults::late(20));
+    QTimer::singleShot(5, &main(), [this] {
+        window().MinButtons[0]->click();
+        EXPECT_TRUE(pedal.written().endsWith(QByteArray("\x02\x04", 2)));  // held, not interleaved
+    });
+    ui().btnRequest->click();
+    EXPECT_TRUE(pedal.written().endsWith(QByteArray("\x06\x00\x00\x00\x20\x00\x00", 7)));
+}
+
+}  // namespace
