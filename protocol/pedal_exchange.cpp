@@ -67,12 +67,17 @@ void PedalExchange::writeShort(const Held &held)
     // Short sends are a message of their own: nothing else may start inside
     // the failure box of their write.
     busy_ = true;
-    const auto size = std::min<qsizetype>(held.message.size(), D2XXUnit::kBufferSize);
-    std::memcpy(link_.UsbOutBuffer.data(), held.message.constData(), static_cast<std::size_t>(size));
-    if (held.purgeTxFirst)
+    transmit(held.message, held.purgeTxFirst);
+    busy_ = false;
+}
+
+void PedalExchange::transmit(const QByteArray &message, bool purgeTxFirst)
+{
+    const auto size = std::min<qsizetype>(message.size(), D2XXUnit::kBufferSize);
+    std::memcpy(link_.UsbOutBuffer.data(), message.constData(), static_cast<std::size_t>(size));
+    if (purgeTxFirst)
         link_.UsbPurgeTx();
     link_.UsbWrite(static_cast<std::int32_t>(size));
-    busy_ = false;
 }
 
 void PedalExchange::setSerialSettings(std::uint32_t baudRate, std::uint8_t wordLength, std::uint8_t stopBits,
@@ -132,12 +137,7 @@ PedalExchange::Session::~Session()
 
 void PedalExchange::Session::write(const QByteArray &message, Purge purge)
 {
-    D2XXUnit &link = exchange_->link_;
-    const auto size = std::min<qsizetype>(message.size(), D2XXUnit::kBufferSize);
-    std::memcpy(link.UsbOutBuffer.data(), message.constData(), static_cast<std::size_t>(size));
-    if (purge == Purge::TxFirst)
-        link.UsbPurgeTx();
-    link.UsbWrite(static_cast<std::int32_t>(size));
+    exchange_->transmit(message, purge == Purge::TxFirst);
 }
 
 int PedalExchange::Session::writeHex(QStringView hexText, int count)

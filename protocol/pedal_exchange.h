@@ -86,6 +86,8 @@ private:
     Poll pollQueue();
     Poll pollQueue(const QElapsedTimer &clock, std::optional<int> limitMs);
     void writeShort(const Held &held);
+    // The message at the start of the transmit buffer, then one write.
+    void transmit(const QByteArray &message, bool purgeTxFirst);
     void sendHeld();
     void release();
 
