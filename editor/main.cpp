@@ -99,8 +99,8 @@ void TformMain::buildMenus()
     };
 
     menuFile = MenuBar1->addMenu(QStringLiteral("File"));
-    menuLoadConfiguration = item(menuFile, QStringLiteral("Load Configuration"), nullptr);
-    menuSaveConfiguration = item(menuFile, QStringLiteral("Save Configuration"), nullptr);
+    menuLoadConfiguration = item(menuFile, QStringLiteral("Load Configuration"), &TformMain::menuLoadConfigurationClick);
+    menuSaveConfiguration = item(menuFile, QStringLiteral("Save Configuration"), &TformMain::menuSaveConfigurationClick);
     menuLoadIR = item(menuFile, QStringLiteral("Load IR"), &TformMain::menuLoadIRClick);
     menuLoadIR->setEnabled(false);
 

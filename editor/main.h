@@ -79,8 +79,13 @@ public:
     void btnStoreSettingsOnPedalClick();
     void btnRequestClick();
     void btnAssignClick();
-    // One whole read request; true when a whole reply was applied.
-    bool RequestParameters();
+    // One whole read request. A reply that is not whole is applied not at all;
+    // the user is told in the log, and in a box unless the caller tells it.
+    enum class RequestOutcome { Applied, NotApplied, NotStarted };
+    enum class FailureReport { Box, LogOnly };
+    RequestOutcome RequestParameters(FailureReport report = FailureReport::Box);
+    void menuSaveConfigurationClick();
+    void menuLoadConfigurationClick();
     void effetto_cliccato();
     void lstGainClick();
     void lstModulationClick();
@@ -140,6 +145,8 @@ private:
     void handle(Handler handler);
 
     EditorApp &app_;
+    QString lastRequestProblem_;  // why the last read request applied nothing
+    QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};
 };

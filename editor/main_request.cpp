@@ -21,11 +21,11 @@ void TformMain::btnRequestClick()
         RequestParameters();
         return;
     }
-    while (RequestParameters() && app_.main.LiveRequest) {
+    while (RequestParameters() == RequestOutcome::Applied && app_.main.LiveRequest) {
     }
 }
 
-bool TformMain::RequestParameters()
+TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
 {
     MainUnit &main = app_.main;
     TformFXParameters &window = *app_.formFXParameters;
@@ -35,7 +35,7 @@ bool TformMain::RequestParameters()
     {
         auto session = app_.exchange.begin();
         if (!session)
-            return false;
+            return RequestOutcome::NotStarted;
         session->write(protocol::countMessage(protocol::kReadRequest, controls),
                        PedalExchange::Session::Purge::TxFirst);
         ui->btnRequest->setEnabled(false);
@@ -70,14 +70,15 @@ bool TformMain::RequestParameters()
         }
     } else {
         app_.PrintLog(problem);
-        if (!live)
+        if (!live && report == FailureReport::Box)
             app_.dialogs.message(problem);
         ui->btnRequest->setEnabled(true);
     }
     ui->btnAssign->setEnabled(true);
     ui->btnStoreSettingsOnPedal->setEnabled(true);
     window.EnableDisableControls(true);
-    return problem.isEmpty();
+    lastRequestProblem_ = problem;
+    return problem.isEmpty() ? RequestOutcome::Applied : RequestOutcome::NotApplied;
 }
 
 void TformMain::btnAssignClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx_parameters/fx_parameters_unit.h"
+#include "protocol/configuration_file.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +48,9 @@ public:
     void ApplyMinMaxValues();
     // The 192-byte block the Assign command sends after 0x04, logged.
     QByteArray BuildAssignmentMessage();
+    // What Save writes, and what Load puts back: the window must be open.
+    protocol::Configuration CurrentConfiguration() const;
+    void ApplyConfiguration(const protocol::Configuration &configuration);
     // The callers size the window to its rows; the user cannot.
     void setClientHeight(int height);
     void setVisible(bool visible) override;

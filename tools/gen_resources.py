@@ -501,7 +501,7 @@ def style_sheet(n):
     rules = f"""{header}
 QWidget {{ background-color: {back}; color: {fore}; }}
 QLabel {{ background-color: transparent; color: {fore}; }}
-QPushButton {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 3px; padding: 3px 8px; }}
+QPushButton {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 3px; padding: 2px 4px; }}
 QPushButton:hover {{ border-color: {acc}; }}
 QPushButton:pressed {{ background-color: {acc_grad}; color: {on_accent}; }}
 QPushButton:disabled {{ color: {border}; }}
@@ -510,6 +510,7 @@ QListWidget::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
 QComboBox {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; padding: 2px 6px; }}
 QComboBox QAbstractItemView {{ background-color: {panel}; color: {fore}; selection-background-color: {acc}; selection-color: {on_accent}; }}
 QCheckBox {{ background-color: transparent; color: {fore}; }}
+QCheckBox::indicator {{ width: 12px; height: 12px; background-color: {panel}; border: 1px solid {border}; }}
 QCheckBox::indicator:checked {{ background-color: {acc}; border: 1px solid {border}; }}
 QSlider::groove:horizontal {{ background: {panel}; border: 1px solid {border}; height: 6px; border-radius: 3px; }}
 QSlider::sub-page:horizontal {{ background: {acc_grad}; border-radius: 3px; }}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -114,6 +115,24 @@ public:
         reader = std::thread(&OpenDevice::readLoop, this, ftdi->usb_dev, endpoint, packet);
     }
 
+    // Empties the queue after the chip's receive buffer was flushed. A
+    // transfer already under way may still bring bytes from before: the
+    // reader drops those.
+    void dropReceived()
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        ++rxPurges;
+        queue.clear();
+    }
+
+    // Until such a transfer has ended. Returning earlier would let it carry
+    // off, and drop, the first bytes of a reply to whatever is sent next.
+    void waitOutTransferFromBeforePurge()
+    {
+        std::unique_lock<std::mutex> lock(queueMutex);
+        transferEnded.wait(lock, [this] { return !transferUnderWay || transferRxPurges == rxPurges; });
+    }
+
     FtdiContext ftdi;
     const std::string serial;
     std::atomic<bool> vanished{false};
@@ -126,15 +145,23 @@ private:
         // Whole packets per transfer keep the status bytes at packet starts.
         std::vector<std::uint8_t> chunk(packet * std::max<std::size_t>(1, kReaderChunk / packet));
         while (!stopping) {
+            {
+                std::lock_guard<std::mutex> lock(queueMutex);
+                transferUnderWay = true;
+                transferRxPurges = rxPurges;
+            }
             int got = 0;
             const int result = libusb_bulk_transfer(usb, static_cast<unsigned char>(endpoint),
                                                     chunk.data(), static_cast<int>(chunk.size()),
                                                     &got, kReaderTimeoutMs);
-            // A timed-out transfer may still have brought packets.
-            if (got > 0) {
+            {
                 std::lock_guard<std::mutex> lock(queueMutex);
-                appendRxPayload(chunk.data(), static_cast<std::size_t>(got), packet, queue);
+                transferUnderWay = false;
+                // A timed-out transfer may still have brought packets.
+                if (got > 0 && transferRxPurges == rxPurges)
+                    appendRxPayload(chunk.data(), static_cast<std::size_t>(got), packet, queue);
             }
+            transferEnded.notify_all();
             if (result != LIBUSB_SUCCESS && result != LIBUSB_ERROR_TIMEOUT
                 && result != LIBUSB_ERROR_INTERRUPTED) {
                 vanished = true;
@@ -145,6 +172,11 @@ private:
 
     std::atomic<bool> stopping{false};
     std::thread reader;
+    // Guarded by queueMutex.
+    std::uint64_t rxPurges = 0;
+    bool transferUnderWay = false;
+    std::uint64_t transferRxPurges = 0;
+    std::condition_variable transferEnded;
 };
 
 }  // namespace
@@ -373,11 +405,12 @@ Status LibFtdiDriver::purge(Handle handle, std::uint32_t mask)
         if (ftdi_tciflush(device->ftdi.get()) < 0)
             result = status::ioError;
         // After the chip's flush, so that nothing the reader already had survives.
-        std::lock_guard<std::mutex> lock(device->queueMutex);
-        device->queue.clear();
+        device->dropReceived();
     }
     if ((mask & purgeTx) && ftdi_tcoflush(device->ftdi.get()) < 0)
         result = status::ioError;
+    if (mask & purgeRx)
+        device->waitOutTransferFromBeforePurge();
     return result;
 }
 

@@ -1,0 +1,99 @@
+// Save Configuration and Load Configuration: one file per effect in
+// KALVEN/Vireo of the documents folder.
+#include "editor/main.h"
+
+#include "editor/documents_folder.h"
+#include "editor/editor_app.h"
+#include "fx_parameters/FXParameters.h"
+#include "protocol/configuration_file.h"
+#include "protocol/editor_error.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString NoDocumentsPath = QStringLiteral("Error: Could not retrieve the user documents path.");
+const QString WindowClosed =
+    QStringLiteral("Open the effect's parameter window first: configurations are saved from it and loaded into it.");
+
+}  // namespace
+
+// The file of the selected effect, or empty (and the user told) when there is none.
+QString TformMain::configurationFilePath()
+{
+    const QString folder = documents::path(documents::KalvenFolder, documents::PedalFolder);
+    if (folder.isEmpty() || app_.main.SelectedEffectName.isEmpty()) {
+        app_.dialogs.message(NoDocumentsPath);
+        return QString();
+    }
+    return QDir(folder).filePath(app_.main.SelectedEffectName + QStringLiteral(".txt"));
+}
+
+void TformMain::menuSaveConfigurationClick()
+{
+    TformFXParameters &window = *app_.formFXParameters;
+    if (!window.isVisible()) {
+        app_.dialogs.message(WindowClosed);
+        return;
+    }
+    // No second configuration command while this one waits for the pedal.
+    menuSaveConfiguration->setEnabled(false);
+    menuLoadConfiguration->setEnabled(false);
+    const QString effect = app_.main.SelectedEffectName;
+    const RequestOutcome outcome = RequestParameters(FailureReport::LogOnly);
+    menuSaveConfiguration->setEnabled(true);
+    menuLoadConfiguration->setEnabled(true);
+    if (outcome == RequestOutcome::NotStarted)
+        return;
+    // Only what the pedal answered is saved.
+    if (outcome == RequestOutcome::NotApplied) {
+        app_.dialogs.message(QStringLiteral("Nothing was saved. ") + lastRequestProblem_);
+        return;
+    }
+    if (!window.isVisible() || app_.main.SelectedEffectName != effect) {
+        app_.dialogs.message(QStringLiteral("Nothing was saved: the parameter window closed or showed another "
+                                            "effect while the pedal's settings were read."));
+        return;
+    }
+
+    const QString path = configurationFilePath();
+    if (path.isEmpty())
+        return;
+    const QString error = documents::writeWhole(path, protocol::configurationText(window.CurrentConfiguration()));
+    if (!error.isEmpty()) {
+        app_.dialogs.message(QStringLiteral("Error saving file: ") + error);
+        return;
+    }
+    app_.dialogs.message(QStringLiteral("FX Configuration File Saved"));
+}
+
+void TformMain::menuLoadConfigurationClick()
+{
+    TformFXParameters &window = *app_.formFXParameters;
+    if (!window.isVisible()) {
+        app_.dialogs.message(WindowClosed);
+        return;
+    }
+    const QString path = configurationFilePath();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        app_.dialogs.message(QStringLiteral("No configuration file has been saved for ") + app_.main.SelectedEffectName);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EditorError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+
+    // The whole file is checked before anything moves.
+    const protocol::ConfigurationReading reading =
+        protocol::readConfiguration(file.readAll(), QFileInfo(path).fileName(), static_cast<int>(app_.fx.ControlCount),
+                                    static_cast<int>(app_.fx.PotCount), app_.fx.Assigned);
+    if (!reading.configuration)
+        throw EditorError(reading.error);
+    window.ApplyConfiguration(*reading.configuration);
+    app_.dialogs.message(QStringLiteral("FX Configuration File Loaded"));
+}

@@ -1,0 +1,216 @@
+#include "fx_parameters/parameter_window_fixture.h"
+
+#include "pedal_sim/reply_faults.h"
+
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+class ConfigurationTest : public ParameterWindowTest {
+protected:
+    void SetUp() override
+    {
+        start();
+        connectPedal();
+    }
+
+    // The effect runs on the pedal, its window is open and shows the pedal's state.
+    void runOnPedal(Category category, const QString &name)
+    {
+        selectEffect(category, name);
+        ui().btnUpload->click();
+        ui().btnOpenEffect->click();
+        ui().btnRequest->click();
+        dialogs.clear();
+        pedal.clearWritten();
+    }
+
+    QString filePath(const QString &effect) const
+    {
+        return documentsPath(QStringLiteral("KALVEN/Vireo/") + effect + QStringLiteral(".txt"));
+    }
+
+    QByteArray fileText(const QString &effect) const
+    {
+        QFile file(filePath(effect));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeFile(const QString &effect, const QByteArray &text) const
+    {
+        QFile file(filePath(effect));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+};
+
+TEST_F(ConfigurationTest, SaveRecordsWhatThePedalHolds)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));  // S = 4, P = 3
+    window().PotTrackBars[0]->setValue(1023);
+    window().PotTrackBars[1]->setValue(512);
+    QTest::mouseClick(window().SwitchControls[3], Qt::LeftButton);
+    window().AssignBoxes[1]->setCurrentIndex(0);
+    window().ReverseCheckBoxes[2]->setChecked(true);
+    ui().btnAssign->click();
+
+    main().menuSaveConfiguration->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"FX Configuration File Saved"});
+    EXPECT_TRUE(pedal.written().contains(QByteArray("\x02\x04", 2)));  // read first
+    EXPECT_EQ(fileText(QStringLiteral("Fuzz")), QByteArray("1023\n512\n0\n1023\n"
+                                                          "NA\nI\nNA\nNA\n"
+                                                          "F\nF\nT\nF\n"
+                                                          "1\n1\n1\n"  // 0, and 8 read back for the assigned pot
+                                                          "100\n100\n100\n"));
+}
+
+TEST_F(ConfigurationTest, SaveWritesNothingForAReadThatFailed)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    writeFile(QStringLiteral("Fuzz"), "old\n");
+    pedal.shapeAnswers(sim::faults::cutTo(40));
+    main().menuSaveConfiguration->trigger();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Nothing was saved. The pedal's answer to the read "
+                                                             "request was incomplete")));
+    EXPECT_EQ(fileText(QStringLiteral("Fuzz")), QByteArray("old\n"));
+    EXPECT_TRUE(main().menuSaveConfiguration->isEnabled());
+    EXPECT_TRUE(main().menuLoadConfiguration->isEnabled());
+}
+
+TEST_F(ConfigurationTest, NoSecondConfigurationCommandWhileSaveWaits)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    pedal.shapeAnswers(sim::faults::late(30));
+    bool saveOffered = true, loadOffered = true;
+    QTimer::singleShot(5, &main(), [&] {
+        saveOffered = main().menuSaveConfiguration->isEnabled();
+        loadOffered = main().menuLoadConfiguration->isEnabled();
+    });
+    main().menuSaveConfiguration->trigger();
+    EXPECT_FALSE(saveOffered);
+    EXPECT_FALSE(loadOffered);
+    EXPECT_EQ(dialogs.texts(), QStringList{"FX Configuration File Saved"});
+}
+
+TEST_F(ConfigurationTest, SaveAndLoadNeedTheWindowOpen)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().close();
+    for (QAction *command : {main().menuSaveConfiguration, main().menuLoadConfiguration}) {
+        dialogs.clear();
+        command->trigger();
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Open the effect's parameter window first")));
+    }
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_TRUE(fileText(QStringLiteral("Fuzz")).isEmpty());
+}
+
+TEST_F(ConfigurationTest, AFileThatCannotBeWrittenIsReported)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    QDir().mkpath(filePath(QStringLiteral("Fuzz")));  // a folder where the file should be
+    main().menuSaveConfiguration->trigger();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Error saving file: "))) << dialogs.texts()[0].toStdString();
+
+    dialogs.clear();
+    main().menuLoadConfiguration->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"No configuration file has been saved for Fuzz"});
+}
+
+TEST_F(ConfigurationTest, LoadPutsTheWindowAndThePedalBack)
+{
+    runOnPedal(Synthesis, QStringLiteral("Harmonizer"));  // 3 pots, 2 selectors
+    window().PotTrackBars[0]->setValue(600);
+    window().MultiSwitchBoxes[3]->setCurrentIndex(4);
+    window().AssignBoxes[0]->setCurrentIndex(1);
+    ui().btnAssign->click();
+    main().menuSaveConfiguration->trigger();
+
+    window().PotTrackBars[0]->setValue(10);
+    window().MultiSwitchBoxes[3]->setCurrentIndex(0);
+    window().AssignBoxes[0]->setCurrentIndex(7);
+    dialogs.clear();
+    pedal.clearWritten();
+
+    main().menuLoadConfiguration->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"FX Configuration File Loaded"});
+    EXPECT_EQ(window().PotTrackBars[0]->value(), 600);
+    EXPECT_EQ(window().MultiSwitchBoxes[3]->currentIndex(), 4);
+    EXPECT_EQ(window().AssignBoxes[0]->currentText(), QStringLiteral("EXP"));
+    EXPECT_EQ(pedalValue(QStringLiteral("Harmonizer"), 0), 600u);  // the moved pot and selector sent
+    EXPECT_EQ(pedalValue(QStringLiteral("Harmonizer"), 3), 4u * (1024 / 12));
+    EXPECT_EQ(window().MinButtons[0]->text(), QStringLiteral("1%"));  // assigned: the file's percent
+    EXPECT_TRUE(window().MinButtons[0]->isEnabled());
+    EXPECT_EQ(app->fx.MinValues[0], 10u);
+    EXPECT_EQ(app->fx.MaxValues[0], 1024u);
+    // Only set-parameter messages: assignments and limits are not sent.
+    const QByteArray sent = pedal.written();
+    ASSERT_EQ(sent.size() % 7, 0);
+    for (int at = 0; at < sent.size(); at += 7)
+        EXPECT_EQ(sent[at], 0x01) << at;
+}
+
+TEST_F(ConfigurationTest, LoadFollowsTheLinesAsWritten)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[1]->setCurrentIndex(2);
+    window().ReverseCheckBoxes[1]->setChecked(true);
+    const QString label = window().SwitchStateLabels[3]->text();
+    writeFile(QStringLiteral("Fuzz"), "5\r\n6\r\n7\r\n1023\r\n"
+                                      "exp\r\nNA\r\nSW\r\nNA\r\n"
+                                      "t\r\nTrue\r\nF\r\nT\r\n"
+                                      "x\r\n4\r\n3\r\nx\r\n200\r\n50\r\n");
+    main().menuLoadConfiguration->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"FX Configuration File Loaded"}) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);  // "exp" is no name
+    EXPECT_EQ(window().AssignBoxes[1]->currentText(), QStringLiteral("II"));  // "NA" leaves it
+    EXPECT_EQ(window().AssignBoxes[2]->currentText(), QStringLiteral("SW"));
+    EXPECT_TRUE(window().ReverseCheckBoxes[1]->isChecked());  // "True" leaves it
+    EXPECT_TRUE(window().ReverseCheckBoxes[3]->isChecked());
+    EXPECT_TRUE(window().SwitchControls[3]->isChecked());
+    EXPECT_EQ(window().SwitchStateLabels[3]->text(), label);  // the label keeps its text
+    EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("200%"));
+    EXPECT_EQ(window().MinButtons[0]->text(), QStringLiteral("-"));  // not assigned: never converted
+    EXPECT_EQ(app->fx.MaxValues[1], 2048u);
+}
+
+TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().PotTrackBars[0]->setValue(300);
+    pedal.clearWritten();
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *error;
+    } cases[] = {
+        {"short", "1\n2\n3\n", "Fuzz.txt holds 3 lines, but this effect's configuration has 18. Nothing was loaded."},
+        {"value", "1\n2\n3\nx\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n", "'x' is not a valid integer value"},
+        {"limit of a pot the file assigns", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n1%\n1\n1\n100\n100\n100\n",
+         "'1%' is not a valid integer value for Integer type"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        writeFile(QStringLiteral("Fuzz"), c.text);
+        main().menuLoadConfiguration->trigger();
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(window().PotTrackBars[0]->value(), 300);
+        EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);
+        EXPECT_TRUE(pedal.written().isEmpty());
+    }
+}
+
+TEST_F(ConfigurationTest, ASelectorValuePastTheLastOptionLoadsTheLast)
+{
+    runOnPedal(Synthesis, QStringLiteral("Harmonizer"));  // Scale: 5 options
+    writeFile(QStringLiteral("Harmonizer"), "0\n0\n0\n0\n1023\nNA\nNA\nNA\nNA\nNA\nF\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n");
+    main().menuLoadConfiguration->trigger();
+    EXPECT_EQ(window().MultiSwitchBoxes[4]->currentIndex(), 4);
+}
+
+}  // namespace
