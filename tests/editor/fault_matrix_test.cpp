@@ -1,3 +1,4 @@
+#include "editor/documents_folder.h"
 #include "editor/resource_lines.h"
 #include "pedal_sim/reply_faults.h"
 #include "protocol/effect_info.h"
@@ -6,6 +7,7 @@
 #include "ui_TformFirmwareUpgrade.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -237,16 +239,20 @@ Exchange openFx()
     return row;
 }
 
+// Fuzz runs on the pedal and its window is open; nothing was read from it yet.
+void openOnPedal(Rig &rig)
+{
+    uploadEffect(rig, 0, QStringLiteral("Fuzz"));
+    rig.ui().btnOpenEffect->click();
+    rig.dialogs.clear();
+    rig.app.main.PedalData.clear();
+}
+
 Exchange request()
 {
     Exchange row;
     row.name = "Request";
-    row.setUp = [](Rig &rig) {
-        uploadEffect(rig, 0, QStringLiteral("Fuzz"));
-        rig.ui().btnOpenEffect->click();
-        rig.dialogs.clear();
-        rig.app.main.PedalData.clear();
-    };
+    row.setUp = openOnPedal;
     row.start = [](Rig &rig) { rig.ui().btnRequest->click(); };
     row.succeeded = [](const Rig &rig) {
         return rig.app.main.PedalData.size() ==
@@ -256,6 +262,20 @@ Exchange request()
     row.reply = [](Rig &rig) { return effectAnswer(rig, readRequest(rig)); };
     row.malformedLine = [](const Rig &) { return 5; };
     row.closeOwnWindow = closeParameterWindow;
+    return row;
+}
+
+Exchange saveConfiguration()
+{
+    Exchange row = request();
+    row.name = "Save's read";
+    row.start = [](Rig &rig) { rig.main().menuSaveConfiguration->trigger(); };
+    row.succeeded = [](const Rig &rig) {
+        return rig.dialogs.texts().contains(QStringLiteral("FX Configuration File Saved")) &&
+               QFileInfo::exists(QDir(documents::path(documents::KalvenFolder, documents::PedalFolder))
+                                     .filePath(QStringLiteral("Fuzz.txt")));
+    };
+    row.successBox = QStringLiteral("FX Configuration File Saved");
     return row;
 }
 
@@ -415,6 +435,8 @@ std::vector<Row> rows()
         {upload(), {failed, ok, shown, shown, na, shown, failed, failed, ok, quiet}},
         {openFx(), {failed, ok, ok, failed, failed, failed, failed, failed, ok, failed}},
         {request(), {failed, ok, ok, failed, warned, na, failed, failed, ok, failed}},
+        // The window closed while its values were read: there is nothing to save them from.
+        {saveConfiguration(), {failed, ok, ok, failed, warned, na, failed, failed, failed, failed}},
         {uploadFile(), {failed, ok, ok, ok, na, na, failed, failed, na, quiet}},
         {bootloaderStep("erase command", 2), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
         {bootloaderStep("erase", 3), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
