@@ -22,7 +22,10 @@ void TformMain::LoadImpulseResponse()
         throw EditorError(QStringLiteral("The selected effect takes no impulse response. Select an effect of the "
                                          "Impulse Response category, then Load IR."));
     }
-    const QString path = app_.dialogs.openFile(QStringLiteral("Wave Files (*.wav)|*.wav"), 1);
+    // The dialog is shared: Upload File shows whatever filter was set last.
+    OpenDialog1Filter = QStringLiteral("Wave Files (*.wav)|*.wav");
+    OpenDialog1FilterIndex = 1;
+    const QString path = app_.dialogs.openFile(OpenDialog1Filter, OpenDialog1FilterIndex);
     if (path.isEmpty())
         return;
 

@@ -33,16 +33,6 @@ QStringList LoadResourceText(const QString &name)
     return splitLines(QString::fromLatin1(LoadResourceBytes(name)));
 }
 
-QString EffectResourceName(const QString &displayName)
-{
-    QString key = displayName;
-    key.replace(QLatin1Char(' '), QLatin1Char('_'));
-    key.replace(QLatin1Char('-'), QLatin1Char('_'));
-    key.replace(QLatin1String("+"), QLatin1String("plus"));
-    key.replace(QLatin1String("X"), QLatin1String("mult"));
-    return key;
-}
-
 const QString &lineAt(const QStringList &lines, int index)
 {
     if (index < 0 || index >= lines.size())

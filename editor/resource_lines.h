@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/text_lines.h"
+#include "resources/resource_names.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,6 @@
 QByteArray LoadResourceBytes(const QString &name);
 QStringList LoadResourceText(const QString &name);
 
-// Resource name of an effect or category from its display name.
-QString EffectResourceName(const QString &displayName);
 
 // Entry `index` of a list, or the run time's list-index error.
 const QString &lineAt(const QStringList &lines, int index);

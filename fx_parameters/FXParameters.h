@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class EditorApp;
 class ParameterSwitch;
@@ -110,6 +111,8 @@ private:
     void ClearMinMaxClick(QObject *sender);
     void SetMinMax(int k, const QString &kind);
     void SendMinMax(int k, std::uint32_t value, const QString &kind);
+    // A limit's caption on its button, enabled; none: "-", disabled.
+    static void showLimit(QPushButton *button, const std::optional<QString> &caption);
 
     // Index of `sender` in `table` between `first` and `end`, -1 if absent.
     template <typename Control>

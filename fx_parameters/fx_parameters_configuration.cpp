@@ -61,18 +61,11 @@ void TformFXParameters::ApplyConfiguration(const protocol::Configuration &config
     for (const Side &side : {Side{MinButtons, fx.MinValues, configuration.minimums},
                              Side{MaxButtons, fx.MaxValues, configuration.maximums}}) {
         for (int k = 0; k < pots; ++k) {
-            QPushButton *button = side.buttons[k];
             if (!fx.Assigned[k]) {
-                if (button) {
-                    button->setText(QStringLiteral("-"));
-                    button->setEnabled(false);
-                }
+                showLimit(side.buttons[k], std::nullopt);
                 continue;
             }
-            if (button) {
-                button->setText(side.lines[k] + QLatin1Char('%'));
-                button->setEnabled(true);
-            }
+            showLimit(side.buttons[k], side.lines[k] + QLatin1Char('%'));
             // Checked whole before anything was applied.
             side.limits[k] = protocol::percentRead(static_cast<std::uint32_t>(StrToInt(side.lines[k], QStringLiteral("Integer"))));
         }

@@ -19,6 +19,14 @@ QString percentCaption(std::uint32_t percent)
 }
 }  // namespace
 
+void TformFXParameters::showLimit(QPushButton *button, const std::optional<QString> &caption)
+{
+    if (!button)
+        return;
+    button->setText(caption.value_or(QStringLiteral("-")));
+    button->setEnabled(caption.has_value());
+}
+
 void TformFXParameters::btnMinClick(QObject *sender)
 {
     const int k = indexOf(MinButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
@@ -96,19 +104,12 @@ void TformFXParameters::ApplyMinMaxValues()
     };
     for (const Side &side : sides) {
         for (std::uint32_t k = 0; k < fx.PotCount; ++k) {
-            QPushButton *button = side.buttons[k];
             if (!fx.Assigned[k]) {
-                if (button) {
-                    button->setText(QStringLiteral("-"));
-                    button->setEnabled(false);
-                }
+                showLimit(side.buttons[k], std::nullopt);
                 continue;
             }
             side.limits[k] = side.fromByte(data[values + side.at + k]);
-            if (button) {
-                button->setText(percentCaption(side.percent(side.limits[k])));
-                button->setEnabled(true);
-            }
+            showLimit(side.buttons[k], percentCaption(side.percent(side.limits[k])));
         }
     }
 }

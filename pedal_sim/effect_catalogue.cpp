@@ -1,5 +1,7 @@
 #include "pedal_sim/effect_catalogue.h"
 
+#include "resources/resource_names.h"
+
 #include <QFile>
 
 namespace sim {
@@ -12,13 +14,6 @@ QByteArray resource(const QByteArray &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The resource name of a display name. The editor keeps the same rule, but
-// this library sits below it and cannot reach it.
-QByteArray resourceKey(QByteArray displayName)
-{
-    return displayName.replace(' ', '_').replace('-', '_').replace("+", "plus").replace("X", "mult");
-}
-
 std::vector<EffectCatalogue::Program> carriedPrograms()
 {
     std::vector<EffectCatalogue::Program> programs;
@@ -29,7 +24,7 @@ std::vector<EffectCatalogue::Program> carriedPrograms()
         if (colon < 0)
             continue;
         // One line of hex digits; entry 0 ("empty") has no program.
-        const QByteArray hex = resource(resourceKey(line.mid(colon + 1))).trimmed();
+        const QByteArray hex = resource(EffectResourceName(QString::fromLatin1(line.mid(colon + 1))).toLatin1()).trimmed();
         if (!hex.isEmpty())
             programs.push_back({std::uint32_t(number), QByteArray::fromHex(hex)});
     }

@@ -7,25 +7,8 @@
 
 namespace {
 
-class ConfigurationTest : public ParameterWindowTest {
+class ConfigurationTest : public PedalRoundTripTest {
 protected:
-    void SetUp() override
-    {
-        start();
-        connectPedal();
-    }
-
-    // The effect runs on the pedal, its window is open and shows the pedal's state.
-    void runOnPedal(Category category, const QString &name)
-    {
-        selectEffect(category, name);
-        ui().btnUpload->click();
-        ui().btnOpenEffect->click();
-        ui().btnRequest->click();
-        dialogs.clear();
-        pedal.clearWritten();
-    }
-
     QString filePath(const QString &effect) const
     {
         return documentsPath(QStringLiteral("KALVEN/Vireo/") + effect + QStringLiteral(".txt"));

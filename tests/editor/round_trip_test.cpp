@@ -10,26 +10,8 @@ namespace {
 
 // Upload, Open FX and Request against the simulated pedal, which answers
 // from what it was sent.
-class RoundTripTest : public ParameterWindowTest {
+class RoundTripTest : public PedalRoundTripTest {
 protected:
-    void SetUp() override
-    {
-        start();
-        connectPedal();
-    }
-
-    // The effect runs on the pedal and its window shows what the pedal holds.
-    void runOnPedal(Category category, const QString &name)
-    {
-        selectEffect(category, name);
-        ui().btnUpload->click();
-        ui().btnOpenEffect->click();
-        ASSERT_EQ(app->main.SelectedEffectName, name);
-        ui().btnRequest->click();
-        dialogs.clear();
-        pedal.clearWritten();
-    }
-
     int potPosition(int k) { return window().PotTrackBars[k]->value(); }
 
     // The bytes of the pedal's reply to a read request for `controls`.

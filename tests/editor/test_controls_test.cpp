@@ -49,8 +49,10 @@ protected:
 TEST_F(TestControlsTest, UploadFileSendsThePairsAndLogsTheWholeReceiveBuffer)
 {
     connectPedal();
-    // The dialog is shared: Upload File keeps whatever filter was set last.
-    main().OpenDialog1Filter = QStringLiteral("Wave Files (*.wav)|*.wav");
+    // The dialog is shared: Upload File keeps the filter Load IR set on it.
+    selectEffect(MainUnit::kImpulseResponseCategory, QStringLiteral("Overdrive + IR"));
+    main().menuLoadIR->trigger();  // cancelled
+    dialogs.clear();
     const QString path = writeFile(QStringLiteral("test file.hex"), "0500");
     pedal.clearWritten();
     pedal.queueReply(sim::Reply::whole("pedal says hi"));

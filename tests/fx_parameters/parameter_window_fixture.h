@@ -68,3 +68,25 @@ protected:
         data.resize(data.size() + 288);
     }
 };
+
+// The pedal connected: an effect can be uploaded, opened and read back as a
+// person would, and the window then shows what the pedal holds.
+class PedalRoundTripTest : public ParameterWindowTest {
+protected:
+    void SetUp() override
+    {
+        start();
+        connectPedal();
+    }
+
+    void runOnPedal(Category category, const QString &name)
+    {
+        selectEffect(category, name);
+        ui().btnUpload->click();
+        ui().btnOpenEffect->click();
+        ASSERT_EQ(app->main.SelectedEffectName, name);
+        ui().btnRequest->click();
+        dialogs.clear();
+        pedal.clearWritten();
+    }
+};

@@ -34,6 +34,21 @@ Chip *openChip(const ftdi_context *ftdi)
     return ftdi && ftdi->usb_dev ? &ftdi->usb_dev->device->chip : nullptr;
 }
 
+// Runs `work` on the chip of an open context under the bus's lock, with the
+// libftdi codes of the call for no open device and for a device gone.
+template <typename Work>
+int onPresentChip(ftdi_context *ftdi, int notOpen, int gone, Work work)
+{
+    Chip *chip = openChip(ftdi);
+    if (!chip)
+        return notOpen;
+    BusState &bus = busOf(ftdi);
+    std::lock_guard<std::mutex> lock(bus.mutex);
+    if (!chip->present)
+        return gone;
+    return work(*chip, bus);
+}
+
 }  // namespace
 
 ftdi_context *ftdi_new(void)
@@ -183,77 +198,52 @@ int ftdi_set_baudrate(ftdi_context *ftdi, int baudrate)
 int ftdi_set_line_property(ftdi_context *ftdi, ftdi_bits_type bits, ftdi_stopbits_type sbit,
                            ftdi_parity_type parity)
 {
-    Chip *chip = openChip(ftdi);
-    if (!chip)
-        return -2;
-    BusState &bus = busOf(ftdi);
-    std::lock_guard<std::mutex> lock(bus.mutex);
-    if (!chip->present)
-        return -1;
-    chip->bits = bits;
-    chip->stopBits = sbit;
-    chip->parity = parity;
-    return 0;
+    return onPresentChip(ftdi, -2, -1, [&](Chip &chip, BusState &) {
+        chip.bits = bits;
+        chip.stopBits = sbit;
+        chip.parity = parity;
+        return 0;
+    });
 }
 
 int ftdi_tciflush(ftdi_context *ftdi)
 {
-    Chip *chip = openChip(ftdi);
-    if (!chip)
-        return -2;
-    BusState &bus = busOf(ftdi);
-    std::lock_guard<std::mutex> lock(bus.mutex);
-    if (!chip->present)
-        return -1;
-    chip->rxPackets.clear();
-    ++chip->rxFlushes;
-    bus.changed.notify_all();
-    return 0;
+    return onPresentChip(ftdi, -2, -1, [&](Chip &chip, BusState &bus) {
+        chip.rxPackets.clear();
+        ++chip.rxFlushes;
+        bus.changed.notify_all();
+        return 0;
+    });
 }
 
 int ftdi_tcoflush(ftdi_context *ftdi)
 {
-    Chip *chip = openChip(ftdi);
-    if (!chip)
-        return -2;
-    BusState &bus = busOf(ftdi);
-    std::lock_guard<std::mutex> lock(bus.mutex);
-    if (!chip->present)
-        return -1;
-    chip->txBuffer.clear();
-    ++chip->txFlushes;
-    bus.changed.notify_all();
-    return 0;
+    return onPresentChip(ftdi, -2, -1, [&](Chip &chip, BusState &bus) {
+        chip.txBuffer.clear();
+        ++chip.txFlushes;
+        bus.changed.notify_all();
+        return 0;
+    });
 }
 
 int ftdi_write_data(ftdi_context *ftdi, const unsigned char *buf, int size)
 {
-    Chip *chip = openChip(ftdi);
-    if (!chip)
-        return -666;
-    BusState &bus = busOf(ftdi);
-    std::lock_guard<std::mutex> lock(bus.mutex);
-    if (!chip->present)
-        return -1;
-    chip->txBuffer.insert(chip->txBuffer.end(), buf, buf + size);
-    bus.changed.notify_all();
-    return size;
+    return onPresentChip(ftdi, -666, -1, [&](Chip &chip, BusState &bus) {
+        chip.txBuffer.insert(chip.txBuffer.end(), buf, buf + size);
+        bus.changed.notify_all();
+        return size;
+    });
 }
 
 int ftdi_read_eeprom_location(ftdi_context *ftdi, int eeprom_addr, unsigned short *eeprom_val)
 {
-    Chip *chip = openChip(ftdi);
-    if (!chip)
-        return -2;
-    BusState &bus = busOf(ftdi);
-    std::lock_guard<std::mutex> lock(bus.mutex);
-    if (!chip->present)
-        return -1;
-    ++chip->eepromReads;
-    // The request carries the address in a 16-bit field.
-    const auto address = static_cast<std::uint16_t>(eeprom_addr);
-    if (address >= chip->eeprom.size())
-        return -1;
-    *eeprom_val = chip->eeprom[address];
-    return 0;
+    return onPresentChip(ftdi, -2, -1, [&](Chip &chip, BusState &) {
+        ++chip.eepromReads;
+        // The request carries the address in a 16-bit field.
+        const auto address = static_cast<std::uint16_t>(eeprom_addr);
+        if (address >= chip.eeprom.size())
+            return -1;
+        *eeprom_val = chip.eeprom[address];
+        return 0;
+    });
 }
