@@ -1,5 +1,5 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
-// log console, Load IR of large files, an effect upload and a firmware run at
+// log console, Load IR of large files, an effect upload, a Request and a firmware run at
 // line rate, the parameter window and pot drags, against a simulated pedal.
 //
 //   kalven_bench                 all measurements
@@ -109,6 +109,7 @@ public:
     usb::Status read(usb::Handle handle, std::uint8_t *buffer, std::uint32_t toRead,
                      std::uint32_t &received) override
     {
+        ++reads;
         return inner_.read(handle, buffer, toRead, received);
     }
     usb::Status write(usb::Handle handle, const std::uint8_t *buffer, std::uint32_t count,
@@ -142,6 +143,7 @@ public:
     Clock::time_point lastWriteReturned;
     std::uint64_t bytesWritten = 0;
     std::uint64_t queuePolls = 0;
+    std::uint64_t reads = 0;
 
 private:
     usb::Driver &inner_;
@@ -469,6 +471,71 @@ LargestEffect findLargestEffect()
     return best;
 }
 
+// Picks an effect as a click on its category and its row would.
+void pickEffect(TformMain &main, int category, int row)
+{
+    QListWidget *categories = main.ui->lstCategory;
+    QListWidgetItem *item = main.CategoryItems[category];
+    categories->setCurrentItem(item);
+    emit categories->itemClicked(item);
+    QListWidget *effects = main.ui->lstEffects;
+    effects->setCurrentRow(row);
+    emit effects->itemClicked(effects->item(row));
+    QCoreApplication::processEvents();
+}
+
+// One Request of the 24-control effect at line rate, against what the read
+// can not be faster than: the pause before the reply, the reply's time on the
+// line and the pause after every read the loop makes.
+void benchRequest()
+{
+    constexpr int kSynthesis = 2;
+    constexpr double kPauseBeforeReplyMs = 200;
+    constexpr double kPauseAfterReadMs = 10;
+    const QString name = QStringLiteral("Guitar Synth");
+    const QStringList effects = LoadResourceText(EffectResourceName(MainUnit::CategoryNames[kSynthesis]));
+    const int row = static_cast<int>(effects.indexOf(name));
+    if (row < 0) {
+        std::printf("7. Request: \"%s\" not in the catalogue\n", qPrintable(name));
+        return;
+    }
+    sim::SimulatedPedal pedal;
+    pedal.setLineRateTiming(true);
+    TimingDriver driver(pedal);
+    BenchDialogs dialogs;
+    EditorApp app(driver, dialogs);
+    TformMain &main = *app.formMain;
+    showAndWaitExposed(main);
+    main.menuConnectClick();
+    pickEffect(main, kSynthesis, row);
+    main.ui->btnUpload->click();
+    main.ui->btnOpenEffect->click();
+    QCoreApplication::processEvents();
+
+    const int controls = static_cast<int>(app.fx.ControlCount);
+    const qsizetype replyBytes =
+        pedal.effect().handle(QByteArray("\x02", 1) + char(controls)).value_or(QByteArray()).size();
+    driver.reads = 0;
+    const auto start = Clock::now();
+    main.ui->btnRequest->click();
+    const double measured = msSince(start);
+
+    const double lineMs = replyBytes * 1000.0 / 11520.0;
+    const double pausesMs = kPauseAfterReadMs * double(driver.reads);
+    const double floor = kPauseBeforeReplyMs + lineMs + pausesMs;
+    std::printf("7. Request \"%s\" (%d controls, reply %lld bytes, %llu reads): click -> values shown %.1f ms;"
+                " floor %.1f ms (200 ms pause + %.1f ms reply line time + %llu x 10 ms read pauses);"
+                " ratio %.3f (goal <= 1.1)\n",
+                qPrintable(name), controls, static_cast<long long>(replyBytes),
+                static_cast<unsigned long long>(driver.reads), measured, floor, lineMs,
+                static_cast<unsigned long long>(driver.reads), measured / floor);
+    // The simulated pedal queues a reply whole, at once: its line time passes
+    // inside the 200 ms pause, as a real pedal's would, since it answers at once.
+    const double overlapped = kPauseBeforeReplyMs + pausesMs;
+    std::printf("   reply line time inside the pause: floor %.1f ms; ratio %.3f\n", overlapped,
+                measured / overlapped);
+}
+
 void benchUpload()
 {
     const LargestEffect effect = findLargestEffect();
@@ -485,15 +552,7 @@ void benchUpload()
     showAndWaitExposed(main);
     main.menuConnectClick();
 
-    // Pick the effect as a click on its category and its row would.
-    QListWidget *categories = main.ui->lstCategory;
-    QListWidgetItem *category = main.CategoryItems[effect.category];
-    categories->setCurrentItem(category);
-    emit categories->itemClicked(category);
-    QListWidget *effects = main.ui->lstEffects;
-    effects->setCurrentRow(effect.row);
-    emit effects->itemClicked(effects->item(effect.row));
-    QCoreApplication::processEvents();
+    pickEffect(main, effect.category, effect.row);
 
     pedal.clearWritten();
     driver.bytesWritten = 0;
@@ -592,6 +651,7 @@ int main(int argc, char **argv)
     benchHugeLine();
     benchLoadIR();
     benchUpload();
+    benchRequest();
     benchFirmwareRun();
     benchParameterWindow();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);

@@ -1,0 +1,516 @@
+#include "editor/documents_folder.h"
+#include "editor/resource_lines.h"
+#include "pedal_sim/reply_faults.h"
+#include "protocol/effect_info.h"
+#include "protocol/read_request.h"
+#include "support/editor_fixture.h"
+#include "ui_TformFirmwareUpgrade.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <QRegularExpression>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+// Every exchange with the pedal against every fault the simulated pedal can
+// show. Each cell runs on an editor and a pedal of its own; whatever the fault,
+// the click must return, the pedal must be free again, and what the user sees
+// must be the outcome the table states.
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+using Step = sim::Bootloader::Fault;
+
+enum class Outcome {
+    Succeeded,        // the editor said it worked
+    Warned,           // it worked, and the log names what was wrong with the reply
+    ShownAsReceived,  // the editor shows the pedal's bytes as they came, claiming nothing
+    FailedAndSaidSo,  // a box or the log tells of the failure
+    NothingSaid,      // neither: only where the editor is closing
+    Contradictory,    // success and failure both said: never expected
+    NotApplicable,
+};
+
+const char *shortName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Succeeded: return "ok";
+    case Outcome::Warned: return "warned";
+    case Outcome::ShownAsReceived: return "shown";
+    case Outcome::FailedAndSaidSo: return "failed";
+    case Outcome::NothingSaid: return "quiet";
+    case Outcome::Contradictory: return "BOTH";
+    case Outcome::NotApplicable: return "n/a";
+    }
+    return "?";
+}
+
+constexpr int kLatePolls = 20;
+constexpr int kUserGivesUpMs = 30;
+const QString kUpgradeComplete = QStringLiteral("Firmware Upgrade Complete, device will now restart");
+const QString kCleanBoost = QStringLiteral("Clean Boost");
+
+// One editor and its own pedal, built afresh for every cell.
+struct Rig {
+    Rig() : app(pedal, dialogs) { app.formMain->show(); }
+
+    TformMain &main() const { return *app.formMain; }
+    Ui::TformMain &ui() const { return *app.formMain->ui; }
+    Ui::TformFirmwareUpgrade &upgrade() const { return *app.formFirmwareUpgrade->ui; }
+    QStringList log() const { return app.formPrint->lines(); }
+    // Boxes that tell something, without the confirmation and the file dialog.
+    QStringList told() const { return dialogs.texts(Kind::Message) + dialogs.texts(Kind::Error); }
+
+    void selectEffect(int category, const QString &name)
+    {
+        ui().lstCategory->setCurrentRow(category);
+        emit ui().lstCategory->itemClicked(ui().lstCategory->item(category));
+        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        ui().lstEffects->setCurrentItem(found.first());
+        emit ui().lstEffects->itemClicked(found.first());
+    }
+
+    sim::SimulatedPedal pedal;
+    ScriptedDialogs dialogs;
+    EditorApp app;
+    QString file;  // what Upload File sends
+};
+
+// The pedal's nth answer from now on (from 1) goes through `shaper`; the others as they are.
+void shapeNth(Rig &rig, int nth, sim::ReplyShaper shaper)
+{
+    auto seen = std::make_shared<int>(0);
+    rig.pedal.shapeAnswers(
+        [seen, nth, shaper](const QByteArray &answer) -> std::optional<sim::Reply> {
+            if (++*seen == nth)
+                return shaper(answer);
+            return sim::Reply::whole(answer);
+        },
+        sim::SimulatedPedal::Shaping::everyAnswer);
+}
+
+// The answer comes late, and `action` happens while the editor waits for it.
+// The rig's main window carries the timers, so none outlives its cell.
+sim::ReplyShaper midWait(Rig &rig, std::function<void()> action)
+{
+    return [&rig, action](const QByteArray &answer) {
+        QTimer::singleShot(0, rig.app.formMain.get(), action);
+        return sim::Reply::whole(answer, kLatePolls);
+    };
+}
+
+// No answer at all; where the wait has no end of its own, the user gives up and disconnects.
+sim::ReplyShaper silentUntilDisconnect(Rig &rig)
+{
+    return [&rig](const QByteArray &) -> std::optional<sim::Reply> {
+        QTimer::singleShot(kUserGivesUpMs, rig.app.formMain.get(), [&rig] { rig.main().menuDisconnect->trigger(); });
+        return std::nullopt;
+    };
+}
+
+// A row: one exchange, how to bring the editor to it, start it and read what the user sees.
+struct Exchange {
+    const char *name = "";
+    std::function<void(Rig &)> setUp;
+    std::function<void(Rig &)> start;
+    std::function<bool(const Rig &)> succeeded;
+    QString successBox;  // the box that says it worked, if any
+    std::function<bool(const Rig &)> shown;   // null: it never shows raw bytes
+    std::function<bool(const Rig &)> warned;  // null: it never warns
+    // Which answer of the pedal, counted after setUp, is this exchange's; for
+    // bootloader steps also its step number, else 0.
+    int answer = 1;
+    int bootloaderStep = 0;
+    std::function<QByteArray(Rig &)> reply;         // the answer's bytes, for split and cut; null: n/a
+    std::function<void(Rig &)> refuse;              // null: the pedal has no refusal here
+    std::function<int(const Rig &)> malformedLine;  // null: n/a
+    std::function<void(Rig &)> closeOwnWindow;      // null: it has no window but the main one
+    bool waitHasLimit = false;
+};
+
+Outcome outcomeOf(const Exchange &row, const Rig &rig)
+{
+    const bool worked = row.succeeded(rig);
+    QStringList told = rig.told();
+    told.removeAll(row.successBox);
+    const bool saidFailed = !told.isEmpty();
+    if (worked && saidFailed)
+        return Outcome::Contradictory;
+    if (saidFailed)
+        return Outcome::FailedAndSaidSo;
+    if (worked)
+        return row.warned && row.warned(rig) ? Outcome::Warned : Outcome::Succeeded;
+    if (row.shown && row.shown(rig))
+        return Outcome::ShownAsReceived;
+    return Outcome::NothingSaid;
+}
+
+// --- the rows ----------------------------------------------------------------
+
+void connectPedal(Rig &rig)
+{
+    rig.main().menuConnect->trigger();
+    rig.dialogs.clear();
+}
+
+void uploadEffect(Rig &rig, int category, const QString &name)
+{
+    connectPedal(rig);
+    rig.selectEffect(category, name);
+    rig.ui().btnUpload->click();
+}
+
+QByteArray effectAnswer(Rig &rig, const QByteArray &message)
+{
+    return rig.pedal.effect().handle(message).value_or(QByteArray());
+}
+
+QByteArray readRequest(const Rig &rig)
+{
+    return protocol::countMessage(protocol::kReadRequest, static_cast<int>(rig.app.fx.ControlCount));
+}
+
+void closeParameterWindow(Rig &rig)
+{
+    rig.app.formFXParameters->close();
+}
+
+Exchange greeting()
+{
+    Exchange row;
+    row.name = "Connect's greeting";
+    row.setUp = [](Rig &rig) {
+        rig.pedal.setBootloaderMode(true);
+        rig.main().menuFirmwareUpgradeMode->trigger();
+    };
+    row.start = [](Rig &rig) { rig.main().menuConnect->trigger(); };
+    row.succeeded = [](const Rig &rig) {
+        return rig.dialogs.texts().contains(QStringLiteral("Connection to bootloader succeeded")) &&
+               rig.main().menuStartFirmwareUpgrade->isEnabled();
+    };
+    row.successBox = QStringLiteral("Connection to bootloader succeeded");
+    row.bootloaderStep = 1;
+    row.refuse = [](Rig &rig) { rig.pedal.bootloader().failAt(1, Step::nack); };
+    return row;
+}
+
+Exchange upload()
+{
+    Exchange row;
+    row.name = "Upload";
+    row.setUp = [](Rig &rig) {
+        connectPedal(rig);
+        rig.selectEffect(0, kCleanBoost);
+    };
+    row.start = [](Rig &rig) { rig.ui().btnUpload->click(); };
+    row.succeeded = [](const Rig &rig) {
+        return rig.pedal.uploadCount() == 1 && rig.ui().lblStatus->text().startsWith(QStringLiteral("Upload OK: "));
+    };
+    row.shown = [](const Rig &rig) { return rig.ui().lblStatus->text() != QStringLiteral("Uploading..."); };
+    row.reply = [](Rig &) {
+        const qsizetype bytes = LoadResourceText(EffectResourceName(kCleanBoost)).at(0).size() / 2;
+        return "Upload OK: " + QByteArray::number(bytes) + "\r\n";
+    };
+    row.refuse = [](Rig &rig) { rig.pedal.setUploadReply(sim::Reply::whole("Upload failed\r\n")); };
+    row.closeOwnWindow = closeParameterWindow;
+    return row;
+}
+
+Exchange openFx()
+{
+    Exchange row;
+    row.name = "Open FX";
+    row.setUp = [](Rig &rig) { uploadEffect(rig, 0, kCleanBoost); };
+    row.start = [](Rig &rig) { rig.ui().btnOpenEffect->click(); };
+    row.succeeded = [](const Rig &rig) {
+        return rig.app.main.PedalEffectName == kCleanBoost && rig.app.formFXParameters->isVisible();
+    };
+    row.reply = [](Rig &rig) { return effectAnswer(rig, protocol::EffectInfoRequest()); };
+    row.refuse = [](Rig &rig) { shapeNth(rig, 1, sim::faults::replaceLine(1, "0")); };  // it runs no effect
+    row.malformedLine = [](const Rig &) { return 1; };
+    row.closeOwnWindow = closeParameterWindow;
+    return row;
+}
+
+// Fuzz runs on the pedal and its window is open; nothing was read from it yet.
+void openOnPedal(Rig &rig)
+{
+    uploadEffect(rig, 0, QStringLiteral("Fuzz"));
+    rig.ui().btnOpenEffect->click();
+    rig.dialogs.clear();
+    rig.app.main.PedalData.clear();
+}
+
+Exchange request()
+{
+    Exchange row;
+    row.name = "Request";
+    row.setUp = openOnPedal;
+    row.start = [](Rig &rig) { rig.ui().btnRequest->click(); };
+    row.succeeded = [](const Rig &rig) {
+        return rig.app.main.PedalData.size() ==
+               std::size_t(protocol::fullReplySize(static_cast<int>(rig.app.fx.ControlCount)));
+    };
+    row.warned = [](const Rig &rig) { return !rig.log().filter(QStringLiteral("were not numbers")).isEmpty(); };
+    row.reply = [](Rig &rig) { return effectAnswer(rig, readRequest(rig)); };
+    row.malformedLine = [](const Rig &) { return 5; };
+    row.closeOwnWindow = closeParameterWindow;
+    return row;
+}
+
+Exchange saveConfiguration()
+{
+    Exchange row = request();
+    row.name = "Save's read";
+    row.start = [](Rig &rig) { rig.main().menuSaveConfiguration->trigger(); };
+    row.succeeded = [](const Rig &rig) {
+        return rig.dialogs.texts().contains(QStringLiteral("FX Configuration File Saved")) &&
+               QFileInfo::exists(QDir(documents::path(documents::KalvenFolder, documents::PedalFolder))
+                                     .filePath(QStringLiteral("Fuzz.txt")));
+    };
+    row.successBox = QStringLiteral("FX Configuration File Saved");
+    return row;
+}
+
+Exchange uploadFile()
+{
+    Exchange row;
+    row.name = "Upload File";
+    row.setUp = [](Rig &rig) {
+        connectPedal(rig);
+        rig.file = QDir(QDir::homePath()).filePath(QStringLiteral("info request.hex"));
+        QFile file(rig.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(protocol::EffectInfoRequest().toHex());
+    };
+    row.start = [](Rig &rig) {
+        rig.dialogs.files.push_back(rig.file);
+        rig.ui().btnUploadFile->click();
+    };
+    // A test tool: whatever came, it shows.
+    row.succeeded = [](const Rig &rig) {
+        return !rig.log().filter(QRegularExpression(QStringLiteral("^received: "))).isEmpty();
+    };
+    row.reply = [](Rig &rig) { return effectAnswer(rig, protocol::EffectInfoRequest()); };
+    return row;
+}
+
+// Steps of Firmware_4 after the sync (1): erase 2-3, chunk 1 4-6, go 292-293.
+Exchange bootloaderStep(const char *name, int step, bool limitedWait = true)
+{
+    Exchange row;
+    row.name = name;
+    row.setUp = [](Rig &rig) {
+        rig.pedal.setBootloaderMode(true);
+        rig.main().menuFirmwareUpgradeMode->trigger();
+        rig.main().menuConnect->trigger();
+        rig.main().menuStartFirmwareUpgrade->trigger();
+        QComboBox *choice = rig.upgrade().cmbFirmwareChoose;
+        choice->setCurrentIndex(choice->findText(QStringLiteral("Firmware_4")));
+        rig.dialogs.clear();
+    };
+    row.start = [](Rig &rig) { rig.upgrade().btnUpgradeFirmware->click(); };
+    // The box comes before Go: only a run without an error box worked.
+    row.succeeded = [](const Rig &rig) {
+        return rig.dialogs.texts().contains(kUpgradeComplete) && rig.dialogs.texts(Kind::Error).isEmpty();
+    };
+    row.successBox = kUpgradeComplete;
+    row.answer = step - 1;
+    row.bootloaderStep = step;
+    row.refuse = [step](Rig &rig) { rig.pedal.bootloader().failAt(step, Step::nack); };
+    row.closeOwnWindow = [](Rig &rig) { rig.app.formFirmwareUpgrade->close(); };
+    row.waitHasLimit = limitedWait;
+    return row;
+}
+
+// --- the columns -------------------------------------------------------------
+
+struct Fault {
+    const char *name;
+    // Sets the fault up for the row; false where the combination makes no sense.
+    std::function<bool(Rig &, const Exchange &)> inject;
+    bool splitsAtEveryByte = false;
+};
+
+bool silent(Rig &rig, const Exchange &row)
+{
+    if (row.bootloaderStep && row.waitHasLimit) {
+        rig.pedal.bootloader().failAt(row.bootloaderStep, Step::silence);
+        return true;
+    }
+    shapeNth(rig, row.answer, silentUntilDisconnect(rig));
+    return true;
+}
+
+bool unplugged(Rig &rig, const Exchange &row)
+{
+    if (row.bootloaderStep) {
+        rig.pedal.bootloader().failAt(row.bootloaderStep, Step::dropOffBus);
+        return true;
+    }
+    shapeNth(rig, row.answer, midWait(rig, [&rig] { rig.pedal.dropOffBus(); }));
+    return true;
+}
+
+const Fault kFaults[] = {
+    {"silent", silent},
+    {"late", [](Rig &rig, const Exchange &row) { shapeNth(rig, row.answer, sim::faults::late(kLatePolls)); return true; }},
+    {"split", [](Rig &, const Exchange &row) { return bool(row.reply); }, true},
+    {"cut short",
+     [](Rig &rig, const Exchange &row) {
+         if (!row.reply)
+             return false;
+         shapeNth(rig, row.answer, sim::faults::cutTo(int(row.reply(rig).size() / 2)));
+         return true;
+     }},
+    {"malformed line",
+     [](Rig &rig, const Exchange &row) {
+         if (!row.malformedLine)
+             return false;
+         shapeNth(rig, row.answer, sim::faults::replaceLine(row.malformedLine(rig), "x1"));
+         return true;
+     }},
+    {"refusal",
+     [](Rig &rig, const Exchange &row) {
+         if (!row.refuse)
+             return false;
+         row.refuse(rig);
+         return true;
+     }},
+    {"unplugged", unplugged},
+    {"Disconnect",
+     [](Rig &rig, const Exchange &row) {
+         shapeNth(rig, row.answer, midWait(rig, [&rig] { rig.main().menuDisconnect->trigger(); }));
+         return true;
+     }},
+    {"window closed",
+     [](Rig &rig, const Exchange &row) {
+         if (!row.closeOwnWindow)
+             return false;
+         shapeNth(rig, row.answer, midWait(rig, [&rig, close = row.closeOwnWindow] { close(rig); }));
+         return true;
+     }},
+    {"main closed",
+     [](Rig &rig, const Exchange &row) {
+         shapeNth(rig, row.answer, midWait(rig, [&rig] { rig.main().close(); }));
+         return true;
+     }},
+};
+constexpr int kFaultCount = int(std::size(kFaults));
+
+// The offsets a reply is split at: every one, or for a long reply every one
+// in its first 40 bytes and then every 37th.
+std::vector<int> splitOffsets(int size)
+{
+    constexpr int kEveryOffsetUpTo = 300;
+    std::vector<int> offsets;
+    for (int at = 1; at < size; at += (size > kEveryOffsetUpTo && at >= 40) ? 37 : 1)
+        offsets.push_back(at);
+    return offsets;
+}
+
+using N = Outcome;
+const N ok = N::Succeeded, warned = N::Warned, shown = N::ShownAsReceived, failed = N::FailedAndSaidSo,
+        quiet = N::NothingSaid, na = N::NotApplicable;
+
+struct Row {
+    Exchange exchange;
+    // silent, late, split, cut short, malformed line, refusal, unplugged, Disconnect, window closed, main closed
+    std::array<Outcome, kFaultCount> expected;
+};
+
+// A split status shows only its last part, as every short read does: the
+// buffer keeps the bytes of the read before.
+std::vector<Row> rows()
+{
+    return {
+        {greeting(), {failed, ok, na, na, na, failed, failed, failed, na, failed}},
+        {upload(), {failed, ok, shown, shown, na, shown, failed, failed, ok, quiet}},
+        {openFx(), {failed, ok, ok, failed, failed, failed, failed, failed, ok, failed}},
+        {request(), {failed, ok, ok, failed, warned, na, failed, failed, ok, failed}},
+        // The window closed while its values were read: there is nothing to save them from.
+        {saveConfiguration(), {failed, ok, ok, failed, warned, na, failed, failed, failed, failed}},
+        {uploadFile(), {failed, ok, ok, ok, na, na, failed, failed, na, quiet}},
+        {bootloaderStep("erase command", 2), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+        {bootloaderStep("erase", 3), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+        {bootloaderStep("write command", 4), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+        {bootloaderStep("address", 5), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+        {bootloaderStep("data", 6), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+        {bootloaderStep("go", 292), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+    };
+}
+
+class FaultMatrixTest : public EditorTest, public testing::WithParamInterface<int> {
+protected:
+    // One run of the row's exchange with `inject` applied after its set-up;
+    // nullopt when the combination does not apply.
+    std::optional<Outcome> run(const Exchange &row, const std::function<bool(Rig &)> &inject)
+    {
+        Rig rig;
+        row.setUp(rig);
+        rig.dialogs.clear();
+        if (!inject(rig))
+            return std::nullopt;
+        row.start(rig);
+        EXPECT_FALSE(rig.app.exchange.busy()) << "the pedal stays held";
+        return outcomeOf(row, rig);
+    }
+
+    Outcome cell(const Exchange &row, const Fault &fault, Outcome expected)
+    {
+        if (!fault.splitsAtEveryByte)
+            return run(row, [&](Rig &rig) { return fault.inject(rig, row); }).value_or(Outcome::NotApplicable);
+        if (!row.reply)
+            return Outcome::NotApplicable;
+        int size = 0;
+        {
+            Rig probe;
+            row.setUp(probe);
+            size = int(row.reply(probe).size());
+        }
+        Outcome all = expected;
+        for (const int at : splitOffsets(size)) {
+            const std::optional<Outcome> got = run(row, [&](Rig &rig) {
+                shapeNth(rig, row.answer, sim::faults::splitAt({at}));
+                return true;
+            });
+            EXPECT_EQ(shortName(*got), shortName(expected)) << "split at " << at << " of " << size;
+            if (*got != expected)
+                all = *got;
+        }
+        return all;
+    }
+};
+
+TEST_P(FaultMatrixTest, EveryWaitEndsAndEveryOutcomeIsTheOneStated)
+{
+    const Row row = rows().at(std::size_t(GetParam()));
+    std::string line = std::string(row.exchange.name) + ":";
+    for (int f = 0; f < kFaultCount; ++f) {
+        SCOPED_TRACE(kFaults[f].name);
+        const Outcome got = cell(row.exchange, kFaults[f], row.expected[std::size_t(f)]);
+        EXPECT_EQ(shortName(got), shortName(row.expected[std::size_t(f)]));
+        line += std::string(" ") + kFaults[f].name + "=" + shortName(got);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, FaultMatrixTest, testing::Range(0, int(rows().size())),
+                         [](const testing::TestParamInfo<int> &info) {
+                             std::string name = rows().at(std::size_t(info.param)).exchange.name;
+                             std::string id;
+                             for (const char c : name) {
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     id += c;
+                             }
+                             return id;
+                         });
+
+}  // namespace
