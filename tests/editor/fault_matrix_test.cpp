@@ -9,14 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTimer>
-
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 // Every exchange with the pedal against every fault the simulated pedal can
 // show. Each cell runs on an editor and a pedal of its own; whatever the fault,
@@ -447,7 +447,7 @@ std::vector<Row> rows()
     };
 }
 
-class FaultMatrixTest : public EditorTest, public testing::WithParamInterface<int> {
+class FaultMatrixTest : public EditorTest, public testing::WithParamInterface<std::tuple<int, int>> {
 protected:
     // One run of the row's exchange with `inject` applied after its set-up;
     // nullopt when the combination does not apply.
@@ -489,28 +489,31 @@ protected:
     }
 };
 
+// One test a cell, so that each has a timeout of its own and cells run side by side.
 TEST_P(FaultMatrixTest, EveryWaitEndsAndEveryOutcomeIsTheOneStated)
 {
-    const Row row = rows().at(std::size_t(GetParam()));
-    std::string line = std::string(row.exchange.name) + ":";
-    for (int f = 0; f < kFaultCount; ++f) {
-        SCOPED_TRACE(kFaults[f].name);
-        const Outcome got = cell(row.exchange, kFaults[f], row.expected[std::size_t(f)]);
-        EXPECT_EQ(shortName(got), shortName(row.expected[std::size_t(f)]));
-        line += std::string(" ") + kFaults[f].name + "=" + shortName(got);
-    }
-    std::printf("%s\n", line.c_str());
+    const auto [r, f] = GetParam();
+    const Row row = rows().at(std::size_t(r));
+    const Outcome got = cell(row.exchange, kFaults[f], row.expected[std::size_t(f)]);
+    EXPECT_EQ(shortName(got), shortName(row.expected[std::size_t(f)]));
+    std::printf("%s / %s = %s\n", row.exchange.name, kFaults[f].name, shortName(got));
 }
 
-INSTANTIATE_TEST_SUITE_P(Exchanges, FaultMatrixTest, testing::Range(0, int(rows().size())),
-                         [](const testing::TestParamInfo<int> &info) {
-                             std::string name = rows().at(std::size_t(info.param)).exchange.name;
-                             std::string id;
-                             for (const char c : name) {
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     id += c;
-                             }
-                             return id;
+std::string identifier(const std::string &text)
+{
+    std::string id;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            id += c;
+    }
+    return id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, FaultMatrixTest,
+                         testing::Combine(testing::Range(0, int(rows().size())), testing::Range(0, kFaultCount)),
+                         [](const testing::TestParamInfo<FaultMatrixTest::ParamType> &info) {
+                             return identifier(rows().at(std::size_t(std::get<0>(info.param))).exchange.name) +
+                                    "_" + identifier(kFaults[std::get<1>(info.param)].name);
                          });
 
 }  // namespace
