@@ -1,5 +1,6 @@
 #include "protocol/pedal_connection.h"
 
+#include "protocol/bootloader_protocol.h"
 #include "protocol/hex_codec.h"
 
 namespace protocol {
@@ -21,7 +22,8 @@ constexpr std::uint32_t kSerialEnd = 112;
 QString GreetBootloader(PedalExchange::Session &session)
 {
     session.write(QByteArray(1, static_cast<char>(kBootloaderSync)));
-    return session.ReadReply();
+    // A bootloader answers at once; a silent one must not hold Connect for ever.
+    return session.ReadReply(kAnswerLimitMs);
 }
 
 QStringList ReadEepromInfo(PedalExchange &exchange)

@@ -196,6 +196,19 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
     }
 }
 
+TEST_F(ConnectionTest, ASilentBootloaderEndsTheGreetingByItsTimeLimit)
+{
+    start();
+    pedal.setBootloaderMode(true);
+    pedal.setSyncAnswer(std::nullopt);
+    app->main.FirmwareUpgradeMode = true;
+    main().menuConnect->trigger();
+    EXPECT_TRUE(log().contains(QStringLiteral("received Byte: ")));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader failed"});
+    expectCommands(main(), kConnected);
+    EXPECT_FALSE(main().menuStartFirmwareUpgrade->isEnabled());
+}
+
 TEST_F(ConnectionTest, UpgradeMenuStaysEnabledAfterDisconnect)
 {
     start();
