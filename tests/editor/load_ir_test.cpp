@@ -5,35 +5,14 @@
 #include "protocol/hex_codec.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 class LoadIRTest : public EditorTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        start();
-    }
+    void SetUp() override { start(); }
 
-    void selectIREffect(const QString &name)
-    {
-        clickRow(ui().lstCategory, MainUnit::kImpulseResponseCategory);
-        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        clickRow(ui().lstEffects, ui().lstEffects->row(found.first()));
-        dialogs.clear();
-    }
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    void selectIREffect(const QString &name) { selectEffect(MainUnit::kImpulseResponseCategory, name); }
 
     void loadIR(const QString &path)
     {
@@ -47,8 +26,6 @@ protected:
         const QString program = LoadResourceText(EffectResourceName(effect)).at(0);
         return program.left(head) + words + program.mid(head + words.size());
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(LoadIRTest, LoadedResponseIsWhatThePedalReceives)
@@ -119,7 +96,7 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
 
     const QString sixteen = writeFile(QStringLiteral("cd.wav"), wav::canonical(16, 2000));
     const QString shortFile = writeFile(QStringLiteral("short.wav"), wav::canonical(24, 881));
-    const QString missing = dir.filePath(QStringLiteral("gone.wav"));
+    const QString missing = filePath(QStringLiteral("gone.wav"));
     const struct {
         const char *what;
         QString selected;  // SelectedEffectName, as Open FX may leave it

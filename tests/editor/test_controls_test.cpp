@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -10,19 +9,9 @@ class TestControlsTest : public EditorTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(files.isValid());
         // Only the scripted replies: the files sent here are pedal messages too.
         pedal.setSilent(true);
         start();
-    }
-
-    QString writeFile(const QString &name, const QByteArray &content)
-    {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
     }
 
     // Chooses the file in the dialog (none: cancelled) and clicks the hidden button.
@@ -42,8 +31,6 @@ protected:
     }
 
     QStringList logSince(qsizetype line) const { return log().mid(line); }
-
-    QTemporaryDir files;
 };
 
 TEST_F(TestControlsTest, UploadFileSendsThePairsAndLogsTheWholeReceiveBuffer)
@@ -160,7 +147,7 @@ TEST_F(TestControlsTest, AnUnreadableFileSendsNothing)
 {
     connectPedal();
     pedal.clearWritten();
-    const QString path = files.filePath(QStringLiteral("gone.hex"));
+    const QString path = filePath(QStringLiteral("gone.hex"));
     const qsizetype before = log().size();
 
     uploadFile(path);

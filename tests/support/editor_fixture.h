@@ -105,6 +105,17 @@ protected:
         dialogs.clear();
     }
 
+    // A file for the editor to open, in the test's own folder.
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+        return path;
+    }
+    QString filePath(const QString &name) const { return home.filePath(name); }
+
     QTemporaryDir home;
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
