@@ -484,6 +484,22 @@ void pickEffect(TformMain &main, int category, int row)
     QCoreApplication::processEvents();
 }
 
+// The editor shown and connected to a simulated pedal whose writes take the
+// line's time.
+struct LineRateRig {
+    LineRateRig()
+    {
+        pedal.setLineRateTiming(true);
+        showAndWaitExposed(*app.formMain);
+        app.formMain->menuConnectClick();
+    }
+
+    sim::SimulatedPedal pedal;
+    TimingDriver driver{pedal};
+    BenchDialogs dialogs;
+    EditorApp app{driver, dialogs};
+};
+
 // One Request of the 24-control effect at line rate, against what the read
 // can not be faster than: the pause before the reply, the reply's time on the
 // line and the pause after every read the loop makes.
@@ -499,14 +515,11 @@ void benchRequest()
         std::printf("7. Request: \"%s\" not in the catalogue\n", qPrintable(name));
         return;
     }
-    sim::SimulatedPedal pedal;
-    pedal.setLineRateTiming(true);
-    TimingDriver driver(pedal);
-    BenchDialogs dialogs;
-    EditorApp app(driver, dialogs);
+    LineRateRig rig;
+    sim::SimulatedPedal &pedal = rig.pedal;
+    TimingDriver &driver = rig.driver;
+    EditorApp &app = rig.app;
     TformMain &main = *app.formMain;
-    showAndWaitExposed(main);
-    main.menuConnectClick();
     pickEffect(main, kSynthesis, row);
     main.ui->btnUpload->click();
     main.ui->btnOpenEffect->click();
@@ -543,15 +556,11 @@ void benchUpload()
         std::printf("4. Upload: no effect program found\n");
         return;
     }
-    sim::SimulatedPedal pedal;
-    pedal.setLineRateTiming(true);
-    TimingDriver driver(pedal);
-    BenchDialogs dialogs;
-    EditorApp app(driver, dialogs);
-    TformMain &main = *app.formMain;
-    showAndWaitExposed(main);
-    main.menuConnectClick();
-
+    LineRateRig rig;
+    sim::SimulatedPedal &pedal = rig.pedal;
+    TimingDriver &driver = rig.driver;
+    BenchDialogs &dialogs = rig.dialogs;
+    TformMain &main = *rig.app.formMain;
     pickEffect(main, effect.category, effect.row);
 
     pedal.clearWritten();
@@ -569,7 +578,6 @@ void benchUpload()
     std::printf("   whole upload handler (click -> reply shown) %.1f ms; status \"%s\"\n", handlerMs,
                 qPrintable(main.ui->lblStatus->text().trimmed()));
 }
-
 
 // Time to show: from show() until the window is exposed, after a closing.
 double showOnce(QWidget &window, const std::function<void()> &show)
