@@ -30,6 +30,7 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
     MainUnit &main = app_.main;
     TformFXParameters &window = *app_.formFXParameters;
     const int controls = static_cast<int>(app_.fx.ControlCount);
+    const QString effect = main.SelectedEffectName;
 
     std::optional<protocol::DecodedReply> reply;
     {
@@ -49,6 +50,10 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
     QString problem;
     if (!reply) {
         problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
+    } else if (main.SelectedEffectName != effect || static_cast<int>(app_.fx.ControlCount) != controls) {
+        // Another effect was chosen during the wait: the answer is not its state.
+        problem = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
+                                 "nothing of the answer was applied.");
     } else if (reply->bytes.size() < needed) {
         problem = QStringLiteral("The pedal's answer to the read request was incomplete (%1 of %2 values); "
                                  "nothing of it was applied.")

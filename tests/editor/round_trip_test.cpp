@@ -200,6 +200,19 @@ TEST_F(RoundTripTest, TheWindowClosedDuringARequestKeepsTheTablesOnly)
     EXPECT_EQ(pedal.written()[1 + 112 + 2], 1);
 }
 
+TEST_F(RoundTripTest, AnAnswerForAnEffectNoLongerShownIsNotApplied)
+{
+    runOnPedal(Gain, QStringLiteral("Bass Overdrive"));  // 5 controls
+    pedal.effect().handle(params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
+    pedal.shapeAnswers(sim::faults::late(20));
+    QTimer::singleShot(5, &main(), [this] { selectEffect(Gain, QStringLiteral("Fuzz")); });  // 4 controls
+    ui().btnRequest->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Another effect was chosen while the pedal's settings were read; "
+                                           "nothing of the answer was applied."});
+    EXPECT_EQ(window().PotTrackBars[0]->value(), 0);
+    EXPECT_EQ(pedal.written(), QByteArray("\x02\x05", 2));  // no value echoed to the pedal
+}
+
 TEST_F(RoundTripTest, AssignSendsTheBlockAndLogsIt)
 {
     runOnPedal(Synthesis, QStringLiteral("Guitar Synth"));
