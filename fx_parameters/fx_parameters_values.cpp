@@ -4,6 +4,7 @@
 #include "editor/editor_app.h"
 #include "fx_parameters/parameter_switch.h"
 #include "protocol/parameter_values.h"
+#include "protocol/read_request.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -79,13 +80,11 @@ void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logP
 void TformFXParameters::ApplyParameterValues()
 {
     FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
     const std::uint32_t count = fx.ControlCount;
+    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, static_cast<int>(count));
     // A reply too short for every control is not applied at all.
-    if (data.size() >= 4 * std::size_t(count)) {
-        fx.PedalValues.resize(count);
-        for (std::uint32_t k = 0; k < count; ++k)
-            fx.PedalValues[k] = params::DecodeParameterValue(&data[4 * k]);
+    if (reply.values) {
+        fx.PedalValues = *reply.values;
         // Setting a control may send and so run a failure box's event loop:
         // the window can close meanwhile, and its tables then hold nothing.
         const std::vector<std::int32_t> values = fx.PedalValues;
