@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(decoded.values->size() == std::size_t(S));
         for (int k = 0; k < S; ++k) {
             const std::int32_t value = (*decoded.values)[std::size_t(k)];
-            FUZZ_CHECK(value == params::DecodeParameterValue(&bytes[4 * std::size_t(k)]));
+            FUZZ_CHECK(value == protocol::params::DecodeParameterValue(&bytes[4 * std::size_t(k)]));
             FUZZ_CHECK(value >= -262144 && value <= 262143);  // a 32-bit word divided by 8192
         }
     }

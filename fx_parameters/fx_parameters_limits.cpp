@@ -63,7 +63,7 @@ void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
     }
     if (!PotTrackBars[k])
         return;
-    const auto v = static_cast<std::uint32_t>(params::RoundHalfToEven(PotTrackBars[k]->value()));
+    const auto v = static_cast<std::uint32_t>(protocol::params::RoundHalfToEven(PotTrackBars[k]->value()));
     const bool minimum = kind == protocol::MinKind;
     if (minimum ? v > fx.MaxValues[k] : fx.MinValues[k] > v) {
         app_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));

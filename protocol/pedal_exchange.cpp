@@ -142,7 +142,7 @@ int PedalExchange::Session::writeHex(QStringView hexText, int count)
 {
     D2XXUnit &link = exchange_->link_;
     count = std::clamp(count, 0, D2XXUnit::kBufferSize);
-    const int converted = hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
+    const int converted = protocol::hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
     link.UsbWrite(count);
     return converted;
 }
@@ -240,7 +240,7 @@ QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
     const quint64 total = readUntilQuiet(kPauseAfterReadMs, [&](std::uint32_t n) {
         const auto *bytes = inBuffer().data();
         if (firmwareUpgradeMode())
-            reply += hex::fromBytes(bytes, static_cast<int>(n));
+            reply += protocol::hex::fromBytes(bytes, static_cast<int>(n));
         else
             reply += QString::fromUtf8(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(n));
     });
