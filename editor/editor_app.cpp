@@ -16,7 +16,8 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
       exchange(driver, [this](const QString &text) { dialogs.message(text); },
                PedalExchange::Hooks{[this](const QString &text) { PrintLog(text); },
                                     [this] { return main.FirmwareUpgradeMode; },
-                                    [this] { formMain->Timer1->start(); }})
+                                    [this] { formMain->Timer1->start(); },
+                                    {}})
 {
     formMain = std::make_unique<TformMain>(*this);
     formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>(*this);

@@ -19,6 +19,10 @@ class QNetworkReply;
 class QSslCertificate;
 class QTimer;
 
+namespace protocol {
+struct EffectInfoReply;
+}
+
 namespace Ui {
 class TformMain;
 }
@@ -83,7 +87,11 @@ public:
     // the user is told in the log, and in a box unless the caller tells it.
     enum class RequestOutcome { Applied, NotApplied, NotStarted };
     enum class FailureReport { Box, LogOnly };
-    RequestOutcome RequestParameters(FailureReport report = FailureReport::Box);
+    struct RequestResult {
+        RequestOutcome outcome;
+        QString problem;  // why nothing was applied
+    };
+    RequestResult RequestParameters(FailureReport report = FailureReport::Box);
     void menuSaveConfigurationClick();
     void menuLoadConfigurationClick();
     void effetto_cliccato();
@@ -132,7 +140,7 @@ private:
     void FillEffectList();
     void placeParameterWindow();
     void prepareVersionRequest();
-    void ParseEffectInfo(const QString &reply);
+    void ParseEffectInfo(const protocol::EffectInfoReply &reply);
     void LookUpPedalEffectName();
     bool FindPedalEffectInCategory(int category, int *row);
     void EnsureDocumentsFolder(const QString &name);
@@ -145,7 +153,6 @@ private:
     void handle(Handler handler);
 
     EditorApp &app_;
-    QString lastRequestProblem_;  // why the last read request applied nothing
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};

@@ -43,14 +43,14 @@ void TformMain::menuSaveConfigurationClick()
     menuSaveConfiguration->setEnabled(false);
     menuLoadConfiguration->setEnabled(false);
     const QString effect = app_.main.SelectedEffectName;
-    const RequestOutcome outcome = RequestParameters(FailureReport::LogOnly);
+    const RequestResult request = RequestParameters(FailureReport::LogOnly);
     menuSaveConfiguration->setEnabled(true);
     menuLoadConfiguration->setEnabled(true);
-    if (outcome == RequestOutcome::NotStarted)
+    if (request.outcome == RequestOutcome::NotStarted)
         return;
     // Only what the pedal answered is saved.
-    if (outcome == RequestOutcome::NotApplied) {
-        app_.dialogs.message(QStringLiteral("Nothing was saved. ") + lastRequestProblem_);
+    if (request.outcome == RequestOutcome::NotApplied) {
+        app_.dialogs.message(QStringLiteral("Nothing was saved. ") + request.problem);
         return;
     }
     if (!window.isVisible() || app_.main.SelectedEffectName != effect) {

@@ -10,22 +10,15 @@
 #include "protocol/read_request.h"
 #include "ui_TformMain.h"
 
-namespace {
-constexpr int kPauseAfterRequestMs = 100;
-}
-
 void TformMain::btnOpenEffectClick()
 {
-    QString reply;
+    protocol::EffectInfoReply reply;
     {
         auto session = app_.exchange.begin();
         if (!session)
             return;
-        session->write(protocol::EffectInfoRequest(), PedalExchange::Session::Purge::TxFirst);
-        ui->btnOpenEffect->setEnabled(false);
-        PedalExchange::pause(kPauseAfterRequestMs);
-        ui->btnOpenEffect->setEnabled(true);
-        reply = session->ReadReply();
+        reply = protocol::RequestEffectInfo(*session, {[this] { ui->btnOpenEffect->setEnabled(false); },
+                                                       [this] { ui->btnOpenEffect->setEnabled(true); }});
     }
     ParseEffectInfo(reply);
     LookUpPedalEffectName();
@@ -53,13 +46,12 @@ void TformMain::btnOpenEffectClick()
     }
 }
 
-void TformMain::ParseEffectInfo(const QString &reply)
+void TformMain::ParseEffectInfo(const protocol::EffectInfoReply &reply)
 {
     MainUnit &main = app_.main;
-    const QStringList lines = protocol::EffectInfoLines(reply);
-    main.PedalEffectNumber = static_cast<quint32>(StrToInt(lines[1]));
-    main.PedalEffectVersion = static_cast<quint32>(StrToInt(lines[2]));
-    main.PedalFirmwareVersion = static_cast<quint32>(StrToInt(lines[3]));
+    main.PedalEffectNumber = static_cast<quint32>(StrToInt(reply.effectNumber));
+    main.PedalEffectVersion = static_cast<quint32>(StrToInt(reply.effectVersion));
+    main.PedalFirmwareVersion = static_cast<quint32>(StrToInt(reply.firmwareVersion));
 
     app_.PrintLog(QStringLiteral("effect number DEC: ") + QString::number(main.PedalEffectNumber));
     app_.PrintLog(QStringLiteral("effect number HEX: ") +
@@ -111,13 +103,6 @@ bool TformMain::FindPedalEffectInCategory(int category, int *row)
 
 void TformMain::btnStoreSettingsOnPedalClick()
 {
-    auto session = app_.exchange.begin();
-    if (!session)
-        return;
-    const int controls = static_cast<int>(app_.fx.ControlCount);
-    app_.PrintLog(QStringLiteral("Store settings message (HEX): ") +
-                  protocol::countMessageHex(protocol::kStoreSettings, controls));
-    session->write(protocol::countMessage(protocol::kStoreSettings, controls),
-                   PedalExchange::Session::Purge::TxFirst);
-    PedalExchange::pause(kPauseAfterRequestMs);
+    if (auto session = app_.exchange.begin())
+        protocol::StoreSettings(*session, static_cast<int>(app_.fx.ControlCount));
 }

@@ -4,14 +4,9 @@
 
 #include "editor/editor_app.h"
 #include "fx_parameters/FXParameters.h"
+#include "protocol/assignments.h"
 #include "protocol/read_request.h"
 #include "ui_TformMain.h"
-
-namespace {
-constexpr int kPauseBeforeReplyMs = 200;
-constexpr int kAssignPauseMs = 100;
-constexpr char kAssignment = 0x04;
-}  // namespace
 
 void TformMain::btnRequestClick()
 {
@@ -21,11 +16,11 @@ void TformMain::btnRequestClick()
         RequestParameters();
         return;
     }
-    while (RequestParameters() == RequestOutcome::Applied && app_.main.LiveRequest) {
+    while (RequestParameters().outcome == RequestOutcome::Applied && app_.main.LiveRequest) {
     }
 }
 
-TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
+TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
 {
     MainUnit &main = app_.main;
     TformFXParameters &window = *app_.formFXParameters;
@@ -36,17 +31,16 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
     {
         auto session = app_.exchange.begin();
         if (!session)
-            return RequestOutcome::NotStarted;
-        session->write(protocol::countMessage(protocol::kReadRequest, controls),
-                       PedalExchange::Session::Purge::TxFirst);
-        ui->btnRequest->setEnabled(false);
-        PedalExchange::pause(kPauseBeforeReplyMs);
-        reply = protocol::ReadParameterReply(*session);
+            return {RequestOutcome::NotStarted, QString()};
+        reply = protocol::RequestReadBack(*session, controls, {[this] { ui->btnRequest->setEnabled(false); }, {}});
     }
 
     // Only a whole reply is the pedal's state: anything less is applied not at all.
     const bool live = main.LiveRequest;
-    const int needed = live ? 4 * controls : protocol::fullReplySize(controls);
+    std::vector<std::uint8_t> bytes;
+    if (reply)
+        bytes.assign(reply->bytes.cbegin(), reply->bytes.cend());
+    const protocol::ReadBack readBack = protocol::DecodeReadReply(bytes, controls);
     QString problem;
     if (!reply) {
         problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
@@ -54,11 +48,11 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
         // Another effect was chosen during the wait: the answer is not its state.
         problem = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
                                  "nothing of the answer was applied.");
-    } else if (reply->bytes.size() < needed) {
+    } else if (live ? !readBack.values : !readBack.whole) {
         problem = QStringLiteral("The pedal's answer to the read request was incomplete (%1 of %2 values); "
                                  "nothing of it was applied.")
-                      .arg(reply->bytes.size())
-                      .arg(needed);
+                      .arg(bytes.size())
+                      .arg(live ? 4 * controls : protocol::fullReplySize(controls));
     }
     if (reply && reply->malformedLines > 0) {
         app_.PrintLog(QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
@@ -66,7 +60,7 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
     }
 
     if (problem.isEmpty()) {
-        main.PedalData.assign(reply->bytes.cbegin(), reply->bytes.cend());
+        main.PedalData = std::move(bytes);
         window.ApplyParameterValues();
         if (!live) {
             window.ApplyAssignments();
@@ -82,8 +76,7 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
     ui->btnAssign->setEnabled(true);
     ui->btnStoreSettingsOnPedal->setEnabled(true);
     window.EnableDisableControls(true);
-    lastRequestProblem_ = problem;
-    return problem.isEmpty() ? RequestOutcome::Applied : RequestOutcome::NotApplied;
+    return {problem.isEmpty() ? RequestOutcome::Applied : RequestOutcome::NotApplied, problem};
 }
 
 void TformMain::btnAssignClick()
@@ -92,8 +85,6 @@ void TformMain::btnAssignClick()
     if (!session)
         return;
     const QByteArray block = app_.formFXParameters->BuildAssignmentMessage();
-    session->write(QByteArray(1, kAssignment) + block, PedalExchange::Session::Purge::TxFirst);
-    ui->btnAssign->setEnabled(false);
-    PedalExchange::pause(kAssignPauseMs);
-    ui->btnAssign->setEnabled(true);
+    protocol::SendAssignments(*session, block,
+                              {[this] { ui->btnAssign->setEnabled(false); }, [this] { ui->btnAssign->setEnabled(true); }});
 }

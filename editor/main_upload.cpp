@@ -10,10 +10,6 @@
 
 #include <QTimer>
 
-namespace {
-constexpr int kStatusBytes = 17;
-}
-
 void TformMain::placeParameterWindow()
 {
     TformFXParameters &window = *app_.formFXParameters;
@@ -93,26 +89,17 @@ void TformMain::btnUploadClick()
     }
 
     const protocol::EffectImage image = protocol::EffectImage::fromHex(imageHex);
-    if (image.pairs > D2XXUnit::kBufferSize)
-        throw EditorError(QStringLiteral("The effect program does not fit the transmit buffer (%1 bytes)").arg(image.pairs));
-    app_.PrintLog(QStringLiteral("size: ") + QString::number(image.pairs));
-    app_.PrintLog(QStringLiteral("num of bytes: ") + QString::number(image.bytes.size()));
-    if (!image.whole()) {
-        throw EditorError(QStringLiteral("The effect program %1 is damaged: byte %2 of %3 is not hexadecimal. "
-                                         "Nothing was sent to the pedal.")
-                              .arg(key.isEmpty() ? main.SelectedEffectName : key)
-                              .arg(image.bytes.size() + 1)
-                              .arg(image.pairs));
-    }
-    session->write(image.bytes);
-    app_.PrintLog(QStringLiteral("write to device"));
-    ui->lblStatus->setText(QStringLiteral("Uploading..."));
-    Timer1->start();
-
-    const bool answered = protocol::ReadUploadReply(*session, [this](const QString &text) {
-        app_.PrintLog(QStringLiteral("received: ") + text);
-        ui->lblStatus->setText(text);
-    });
+    const bool answered = protocol::UploadEffect(
+        *session, image, key.isEmpty() ? main.SelectedEffectName : key,
+        {[this] {
+             ui->lblStatus->setText(QStringLiteral("Uploading..."));
+             Timer1->start();
+         },
+         {}},
+        [this](const QString &text) {
+            app_.PrintLog(QStringLiteral("received: ") + text);
+            ui->lblStatus->setText(text);
+        });
     if (answered)
         reset_min_max_array();
 }

@@ -39,7 +39,7 @@ void TformFirmwareUpgrade::LoadFirmwareResource()
     const QByteArray image = LoadResourceBytes(unit.FirmwareName);
     unit.FirmwareSize = std::uint32_t(image.size());
     app_.PrintLog(QStringLiteral("num of bytes read: ") + QString::number(unit.FirmwareSize));
-    unit.FirmwareHex = hex::fromBytes(image);
+    unit.FirmwareHex = protocol::hex::fromBytes(image);
 }
 
 void TformFirmwareUpgrade::SplitFirmwareIntoChunks()

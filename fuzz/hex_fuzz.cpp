@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = QString::fromLatin1(latin);
 
     std::vector<std::uint8_t> out(static_cast<std::size_t>(count) + 8, 0xAA);
-    const int written = hex::toBytes(text, out.data(), count);
+    const int written = protocol::hex::toBytes(text, out.data(), count);
     FUZZ_CHECK(written >= 0 && written <= count && written <= text.size() / 2);
     for (std::size_t i = static_cast<std::size_t>(written); i < out.size(); ++i)
         FUZZ_CHECK(out[i] == 0xAA);
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const protocol::EffectImage image = protocol::EffectImage::fromHex(text);
     FUZZ_CHECK(image.pairs == text.size() / 2 && image.bytes.size() <= image.pairs);
     if (image.whole())
-        FUZZ_CHECK(hex::fromBytes(image.bytes) == text.left(2 * image.pairs).toUpper());
+        FUZZ_CHECK(protocol::hex::fromBytes(image.bytes) == text.left(2 * image.pairs).toUpper());
 
     const QByteArray raw(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    FUZZ_CHECK(HexToText(hex::fromBytes(raw)) == raw);
+    FUZZ_CHECK(HexToText(protocol::hex::fromBytes(raw)) == raw);
     return 0;
 }

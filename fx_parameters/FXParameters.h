@@ -2,6 +2,7 @@
 
 #include "fx_parameters/fx_parameters_unit.h"
 #include "protocol/configuration_file.h"
+#include "protocol/limits.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -109,8 +110,8 @@ private:
     void btnMinClick(QObject *sender);
     void btnMaxClick(QObject *sender);
     void ClearMinMaxClick(QObject *sender);
-    void SetMinMax(int k, const QString &kind);
-    void SendMinMax(int k, std::uint32_t value, const QString &kind);
+    void SetMinMax(int k, protocol::LimitKind kind);
+    void SendMinMax(int k, std::uint32_t value, protocol::LimitKind kind);
     // A limit's caption on its button, enabled; none: "-", disabled.
     static void showLimit(QPushButton *button, const std::optional<QString> &caption);
 

@@ -3,6 +3,7 @@
 
 #include "editor/editor_app.h"
 #include "protocol/assignments.h"
+#include "protocol/read_request.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,10 +45,9 @@ QByteArray TformFXParameters::BuildAssignmentMessage()
 void TformFXParameters::ApplyAssignments()
 {
     FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
     const int count = static_cast<int>(fx.ControlCount);
-    const std::size_t rows = 4 * std::size_t(count);
-    if (data.size() < rows + protocol::kPedalControls * protocol::kMaxControls)
+    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, count);
+    if (!reply.whole)
         return;
 
     for (auto &row : fx.AssignTable)
@@ -56,7 +56,7 @@ void TformFXParameters::ApplyAssignments()
     fx.Assigned.fill(false);
     for (int r = 0; r < protocol::kPedalControls; ++r) {
         for (int c = 0; c < protocol::kMaxControls; ++c) {
-            const std::uint8_t b = data[rows + protocol::kMaxControls * r + c];
+            const std::uint32_t b = reply.assignments[r][c];
             fx.AssignTable[r][c] = b;
             if (b == 0 || c >= count)
                 continue;
@@ -80,13 +80,12 @@ void TformFXParameters::ApplyAssignments()
 void TformFXParameters::ApplyReverseFlags()
 {
     FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
     const int count = static_cast<int>(fx.ControlCount);
-    const std::size_t flags = 4 * std::size_t(count) + protocol::kPedalControls * protocol::kMaxControls;
-    if (data.size() < flags + protocol::kMaxControls)
+    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, count);
+    if (!reply.whole)
         return;
     for (int k = 0; k < count; ++k) {
-        fx.ReverseFlags[k] = data[flags + k] != 0;
+        fx.ReverseFlags[k] = reply.reverse[k];
         if (ReverseCheckBoxes[k])
             ReverseCheckBoxes[k]->setChecked(fx.ReverseFlags[k]);
     }

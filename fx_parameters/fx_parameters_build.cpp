@@ -37,8 +37,8 @@ void TformFXParameters::LoadControlLayout()
 {
     FXParametersUnit &fx = app_.fx;
     app_.LoadResourceLines(EffectResourceName(app_.main.SelectedEffectName) + QStringLiteral("_ctrls"));
-    const layout::ControlLayout read =
-        layout::ReadControlLayout(app_.main.ResourceLines, [this](const QString &line) { app_.PrintLog(line); });
+    const protocol::layout::ControlLayout read =
+        protocol::layout::ReadControlLayout(app_.main.ResourceLines, [this](const QString &line) { app_.PrintLog(line); });
     fx.PotCount = read.PotCount;
     fx.SwitchCount = read.SwitchCount;
     fx.MultiCount = read.MultiCount;
@@ -54,7 +54,7 @@ void TformFXParameters::LoadParameterAddresses()
     const QString text = app_.main.ResourceLines.value(0);
     app_.PrintLog(QStringLiteral("content: ") + text);
     app_.PrintLog(QStringLiteral("file content size: ") + QString::number(text.size() / 2));
-    app_.fx.ParamAddresses = layout::ReadParameterAddresses(text);
+    app_.fx.ParamAddresses = protocol::layout::ReadParameterAddresses(text);
     for (const QString &address : app_.fx.ParamAddresses)
         app_.PrintLog(QStringLiteral("parameter address: ") + address);
 }
@@ -84,7 +84,7 @@ void TformFXParameters::CreateSwitchControls()
         connect(control, &ParameterSwitch::clicked, this, [this, control] { SwitchParameterClick(control); });
         SwitchControls[k] = control;
 
-        const layout::SwitchLine line = layout::SplitSwitchLine(fx.ControlLines[k]);
+        const protocol::layout::SwitchLine line = protocol::layout::SplitSwitchLine(fx.ControlLines[k]);
         NameLabels[k] = place(new QLabel(line.name, this), 10, k, 150);
         fx.SwitchOptionText[0][k] = line.offText;
         app_.PrintLog(line.offText);
@@ -102,7 +102,7 @@ void TformFXParameters::CreateMultiSwitchControls()
         box->setEnabled(app_.main.EffectOnPedal);
         MultiSwitchBoxes[k] = box;
 
-        const layout::SelectorLine line = layout::SplitSelectorLine(fx.ControlLines[k]);
+        const protocol::layout::SelectorLine line = protocol::layout::SplitSelectorLine(fx.ControlLines[k]);
         auto *label = place(new QLabel(line.name, this), 10, k, 100);
         label->setWordWrap(true);
         // A long name grows downwards within its width.

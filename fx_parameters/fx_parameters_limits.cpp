@@ -4,14 +4,13 @@
 #include "editor/editor_app.h"
 #include "protocol/limits.h"
 #include "protocol/parameter_values.h"
+#include "protocol/read_request.h"
 
 #include <QPushButton>
 #include <QSlider>
 
 namespace {
 constexpr std::uint32_t kFullRange = 1023;
-constexpr int kMinimumAt = 240;  // behind the controls' values
-constexpr int kMaximumAt = 264;
 
 QString percentCaption(std::uint32_t percent)
 {
@@ -48,7 +47,7 @@ void TformFXParameters::ClearMinMaxClick(QObject *sender)
         SetMinMax(k, protocol::ClearKind);
 }
 
-void TformFXParameters::SetMinMax(int k, const QString &kind)
+void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
 {
     FXParametersUnit &fx = app_.fx;
     if (kind == protocol::ClearKind) {
@@ -64,7 +63,7 @@ void TformFXParameters::SetMinMax(int k, const QString &kind)
     }
     if (!PotTrackBars[k])
         return;
-    const auto v = static_cast<std::uint32_t>(params::RoundHalfToEven(PotTrackBars[k]->value()));
+    const auto v = static_cast<std::uint32_t>(protocol::params::RoundHalfToEven(PotTrackBars[k]->value()));
     const bool minimum = kind == protocol::MinKind;
     if (minimum ? v > fx.MaxValues[k] : fx.MinValues[k] > v) {
         app_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
@@ -76,31 +75,27 @@ void TformFXParameters::SetMinMax(int k, const QString &kind)
     SendMinMax(k, v, kind);
 }
 
-void TformFXParameters::SendMinMax(int k, std::uint32_t value, const QString &kind)
+void TformFXParameters::SendMinMax(int k, std::uint32_t value, protocol::LimitKind kind)
 {
     app_.PrintLog(QStringLiteral("valstr: ") + protocol::limitValueText(value));
-    const auto which = kind == protocol::MinKind ? PedalExchange::ShortKey::Minimum : PedalExchange::ShortKey::Maximum;
-    // Held while another exchange runs, and sent when it ends.
-    app_.exchange.sendShort({k, which}, protocol::MinMaxMessage(kind, k, value), true);
+    protocol::SetLimit(app_.exchange, k, kind, value);
 }
 
 void TformFXParameters::ApplyMinMaxValues()
 {
     FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
-    const std::size_t values = 4 * std::size_t(fx.ControlCount);
-    if (data.size() < values + kMaximumAt + fx.PotCount)
+    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, static_cast<int>(fx.ControlCount));
+    if (!reply.whole)
         return;
     struct Side {
         Table<QPushButton> &buttons;
         std::array<std::uint32_t, kMaxControls> &limits;
-        int at;
-        std::uint32_t (*fromByte)(std::uint8_t);
+        const std::array<std::uint32_t, kMaxControls> &readBack;
         std::uint32_t (*percent)(std::uint32_t);
     };
     const Side sides[] = {
-        {MinButtons, fx.MinValues, kMinimumAt, protocol::minimumFromByte, protocol::readBackMinimumPercent},
-        {MaxButtons, fx.MaxValues, kMaximumAt, protocol::maximumFromByte, protocol::readBackMaximumPercent},
+        {MinButtons, fx.MinValues, reply.minimums, protocol::readBackMinimumPercent},
+        {MaxButtons, fx.MaxValues, reply.maximums, protocol::readBackMaximumPercent},
     };
     for (const Side &side : sides) {
         for (std::uint32_t k = 0; k < fx.PotCount; ++k) {
@@ -108,7 +103,7 @@ void TformFXParameters::ApplyMinMaxValues()
                 showLimit(side.buttons[k], std::nullopt);
                 continue;
             }
-            side.limits[k] = side.fromByte(data[values + side.at + k]);
+            side.limits[k] = side.readBack[k];
             showLimit(side.buttons[k], percentCaption(side.percent(side.limits[k])));
         }
     }

@@ -12,7 +12,7 @@
 
 // Per-control state of the parameter editor that outlives its window.
 struct FXParametersUnit {
-    static constexpr int kMaxControls = layout::kMaxControls;
+    static constexpr int kMaxControls = protocol::layout::kMaxControls;
 
     // Set at every showing of the parameter window, kept after it closes.
     std::uint32_t PotCount = 0;

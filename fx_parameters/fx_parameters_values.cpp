@@ -4,6 +4,7 @@
 #include "editor/editor_app.h"
 #include "fx_parameters/parameter_switch.h"
 #include "protocol/parameter_values.h"
+#include "protocol/read_request.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,13 +45,13 @@ void TformFXParameters::MultiSwitchOnChange(QObject *sender)
 void TformFXParameters::SendPotValue(int k)
 {
     if (PotTrackBars[k])
-        sendValue(k, params::RoundHalfToEven(PotTrackBars[k]->value()), QStringLiteral("data sent pot "), false);
+        sendValue(k, protocol::params::RoundHalfToEven(PotTrackBars[k]->value()), QStringLiteral("data sent pot "), false);
 }
 
 void TformFXParameters::SendSwitchValue(int k)
 {
     if (SwitchControls[k])
-        sendValue(k, params::SwitchValue(SwitchControls[k]->isChecked()), QStringLiteral("data sent switch "), true);
+        sendValue(k, protocol::params::SwitchValue(SwitchControls[k]->isChecked()), QStringLiteral("data sent switch "), true);
 }
 
 void TformFXParameters::SendMultiSwitchValue(int k)
@@ -59,14 +60,14 @@ void TformFXParameters::SendMultiSwitchValue(int k)
         return;
     // Without options, or with none selected, there is no value to send.
     const std::optional<std::int32_t> value =
-        params::SelectorValue(app_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
+        protocol::params::SelectorValue(app_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
     if (value)
         sendValue(k, *value, QStringLiteral("data sent multiswitch "), false);
 }
 
 void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo)
 {
-    const params::SetParameter message = params::SetParameterMessage(app_.fx.ParamAddresses[k], value);
+    const protocol::params::SetParameter message = protocol::params::SetParameterMessage(app_.fx.ParamAddresses[k], value);
     const QString line = logPrefix + QString::number(k) + QStringLiteral(": ") + message.hex;
     if (toMemo)
         app_.addToMemo(line);
@@ -79,13 +80,11 @@ void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logP
 void TformFXParameters::ApplyParameterValues()
 {
     FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
     const std::uint32_t count = fx.ControlCount;
+    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, static_cast<int>(count));
     // A reply too short for every control is not applied at all.
-    if (data.size() >= 4 * std::size_t(count)) {
-        fx.PedalValues.resize(count);
-        for (std::uint32_t k = 0; k < count; ++k)
-            fx.PedalValues[k] = params::DecodeParameterValue(&data[4 * k]);
+    if (reply.values) {
+        fx.PedalValues = *reply.values;
         // Setting a control may send and so run a failure box's event loop:
         // the window can close meanwhile, and its tables then hold nothing.
         const std::vector<std::int32_t> values = fx.PedalValues;
@@ -103,7 +102,7 @@ void TformFXParameters::ApplyParameterValues()
         for (std::uint32_t k = switchesEnd; k < count; ++k) {
             if (MultiSwitchBoxes[k])
                 MultiSwitchBoxes[k]->setCurrentIndex(
-                    params::SelectorIndexForValue(values[k], fx.MultiOptionCount[k]));
+                    protocol::params::SelectorIndexForValue(values[k], fx.MultiOptionCount[k]));
         }
     }
     emit parameterValuesApplied();

@@ -9,6 +9,8 @@ const std::array<QString, 8> AssignItems = {
     QStringLiteral("SWT"), QStringLiteral("SWR"), QStringLiteral("SW"), QStringLiteral("NA")};
 
 namespace {
+constexpr char kAssignment = 0x04;
+constexpr int kAssignPauseMs = 100;
 constexpr int kReverseFlagsAt = 112;
 constexpr int kSecondBlockAt = 128;
 constexpr int kFirstBlockControls = 16;
@@ -44,6 +46,11 @@ QByteArray BuildAssignmentBlock(const AssignTableType &table, const ReverseFlags
     if (logLines)
         *logLines = lines;
     return block;
+}
+
+void SendAssignments(PedalExchange::Session &session, const QByteArray &block, const CommandSteps &steps)
+{
+    sendThenPause(session, QByteArray(1, kAssignment) + block, kAssignPauseMs, steps);
 }
 
 }  // namespace protocol

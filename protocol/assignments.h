@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/command_steps.h"
+#include "protocol/pedal_exchange.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,5 +31,9 @@ constexpr int kAssignmentBlockSize = 192;
 // logLines gets the 184 + S lines of the block's log.
 QByteArray BuildAssignmentBlock(const AssignTableType &table, const ReverseFlags &reversed, int controlCount,
                                 QStringList *logLines);
+
+// Sends 0x04 and the block; steps.sent runs after the write and steps.paused
+// after the pause the pedal needs. Nothing is read.
+void SendAssignments(PedalExchange::Session &session, const QByteArray &block, const CommandSteps &steps = {});
 
 }  // namespace protocol

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace layout {
+namespace protocol::layout {
 
 namespace {
 
@@ -90,4 +90,4 @@ SelectorLine SplitSelectorLine(const QString &line)
     return selector;
 }
 
-}  // namespace layout
+}  // namespace protocol::layout

@@ -9,7 +9,7 @@
 
 // The control layout of an effect and the parameter addresses in its program
 // image. Control index: pots first, then switches, then selectors.
-namespace layout {
+namespace protocol::layout {
 
 constexpr int kMaxControls = 24;
 
@@ -50,4 +50,4 @@ struct SelectorLine {
 };
 SelectorLine SplitSelectorLine(const QString &line);
 
-}  // namespace layout
+}  // namespace protocol::layout

@@ -2,9 +2,15 @@
 
 namespace protocol {
 
+namespace {
+constexpr char kEffectInfo = 0x05;
+constexpr int kPauseAfterRequestMs = 100;
+}  // namespace
+
 QByteArray EffectInfoRequest()
 {
-    return QByteArray("\x05\x00", 2);
+    const char request[] = {kEffectInfo, 0x00};
+    return QByteArray(request, sizeof request);
 }
 
 QStringList EffectInfoLines(const QString &reply)
@@ -18,6 +24,13 @@ QStringList EffectInfoLines(const QString &reply)
         rest.remove(0, line.size() + 2);
     }
     return lines;
+}
+
+EffectInfoReply RequestEffectInfo(PedalExchange::Session &session, const CommandSteps &steps)
+{
+    sendThenPause(session, EffectInfoRequest(), kPauseAfterRequestMs, steps);
+    const QStringList lines = EffectInfoLines(session.ReadReply());
+    return EffectInfoReply{lines[1], lines[2], lines[3]};
 }
 
 }  // namespace protocol

@@ -1,12 +1,26 @@
 #include "protocol/effect_upload.h"
 
+#include "protocol/editor_error.h"
 #include "protocol/hex_codec.h"
 
 namespace protocol {
 
 namespace {
 constexpr int kStatusBytes = 17;
+
+// Waits, then reads without pause until the line is quiet, showing the first
+// `shown` bytes of the receive buffer after each read that brought bytes:
+// the buffer is never cleared, so older bytes show behind a short reply.
+bool readShowingBuffer(PedalExchange::Session &session, int shown, const TextReceived &onText)
+{
+    if (!session.WaitForReply())
+        return false;
+    session.readUntilQuiet(0, [&](std::uint32_t) {
+        onText(eightBitText(QByteArray(reinterpret_cast<const char *>(session.inBuffer().data()), shown)));
+    });
+    return true;
 }
+}  // namespace
 
 EffectImage EffectImage::fromHex(QStringView hexText)
 {
@@ -19,20 +33,40 @@ EffectImage EffectImage::fromHex(QStringView hexText)
     return image;
 }
 
-bool ReadUploadReply(PedalExchange::Session &session, const std::function<void(const QString &)> &onStatus)
+bool UploadEffect(PedalExchange::Session &session, const EffectImage &image, const QString &name,
+                  const CommandSteps &steps, const TextReceived &onStatus)
 {
-    if (!session.WaitForReply())
-        return false;
-    std::uint32_t received = 0;
-    do {
-        PedalExchange::processPendingEvents();
-        received = session.read(kStatusBytes);
-        if (received >= 1) {
-            // Older bytes show behind a short reply: the buffer is never cleared.
-            onStatus(eightBitText(HexToText(hex::fromBytes(session.inBuffer().data(), kStatusBytes))));
+    if (image.pairs > D2XXUnit::kBufferSize)
+        throw EditorError(QStringLiteral("The effect program does not fit the transmit buffer (%1 bytes)").arg(image.pairs));
+    session.log(QStringLiteral("size: ") + QString::number(image.pairs));
+    session.log(QStringLiteral("num of bytes: ") + QString::number(image.bytes.size()));
+    if (!image.whole()) {
+        throw EditorError(QStringLiteral("The effect program %1 is damaged: byte %2 of %3 is not hexadecimal. "
+                                         "Nothing was sent to the pedal.")
+                              .arg(name)
+                              .arg(image.bytes.size() + 1)
+                              .arg(image.pairs));
+    }
+    session.write(image.bytes);
+    session.log(QStringLiteral("write to device"));
+    steps.afterSend();
+    return readShowingBuffer(session, kStatusBytes, onStatus);
+}
+
+bool UploadTestFile(PedalExchange::Session &session, const std::optional<QString> &text,
+                    const std::function<void(int converted)> &written, const TextReceived &onReceived)
+{
+    if (text) {
+        const qsizetype n = text->size() / 2;
+        if (n > D2XXUnit::kBufferSize) {
+            throw EditorError(QStringLiteral("The file holds %1 byte pairs; at most %2 fit the transmit buffer. "
+                                             "Nothing was sent to the pedal.")
+                                  .arg(n)
+                                  .arg(D2XXUnit::kBufferSize));
         }
-    } while (received > 0);
-    return true;
+        written(session.writeHex(*text, static_cast<int>(n)));
+    }
+    return readShowingBuffer(session, D2XXUnit::kBufferSize, onReceived);
 }
 
 }  // namespace protocol

@@ -16,7 +16,7 @@ int digitValue(QChar c)
 
 }  // namespace
 
-namespace hex {
+namespace protocol::hex {
 
 int toBytes(QStringView text, std::uint8_t *destination, int count)
 {
@@ -53,12 +53,12 @@ void appendBytes(QString &text, const std::uint8_t *source, qsizetype count)
     }
 }
 
-}  // namespace hex
+}  // namespace protocol::hex
 
 QByteArray HexToText(QStringView hexText)
 {
     const int length = static_cast<int>(hexText.size() / 2);
     QByteArray text(length, '\0');
-    hex::toBytes(hexText, reinterpret_cast<std::uint8_t *>(text.data()), length);
+    protocol::hex::toBytes(hexText, reinterpret_cast<std::uint8_t *>(text.data()), length);
     return text;
 }

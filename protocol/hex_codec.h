@@ -7,7 +7,7 @@
 
 // Hex text as the pedal messages use it: two digits per byte, high digit first.
 // Made text is upper case; read text may be of either case.
-namespace hex {
+namespace protocol::hex {
 
 // Writes at most `count` bytes, stopping at the first pair that is not two hex
 // digits (the end of the text counts as such); returns the number written.
@@ -21,7 +21,7 @@ inline QString fromBytes(const QByteArray &bytes)
     return fromBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), bytes.size());
 }
 
-}  // namespace hex
+}  // namespace protocol::hex
 
 // 8-bit text of (length div 2) bytes; a final odd digit is ignored. Bytes past
 // a pair that is not hexadecimal stay zero.

@@ -6,17 +6,25 @@
 
 namespace protocol {
 
+namespace {
+constexpr std::uint8_t kSetLimit = 0x06;
+}
+
 QString limitValueText(std::uint32_t value)
 {
     return QStringLiteral("%1").arg(static_cast<quint32>(value << 13), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QByteArray MinMaxMessage(const QString &kind, int pot, std::uint32_t value)
+QByteArray MinMaxMessage(LimitKind kind, int pot, std::uint32_t value)
 {
-    const QString text = QStringLiteral("06") + kind
-                         + QStringLiteral("%1").arg(pot & 0xFF, 2, 16, QLatin1Char('0')).toUpper()
-                         + limitValueText(value);
-    return HexToText(text);
+    const std::uint8_t head[] = {kSetLimit, kind, static_cast<std::uint8_t>(pot & 0xFF)};
+    return HexToText(hex::fromBytes(head, sizeof head) + limitValueText(value));
+}
+
+void SetLimit(PedalExchange &exchange, int pot, LimitKind kind, std::uint32_t value)
+{
+    const auto which = kind == MinKind ? PedalExchange::ShortKey::Minimum : PedalExchange::ShortKey::Maximum;
+    exchange.sendShort({pot, which}, MinMaxMessage(kind, pot, value), true);
 }
 
 std::uint32_t acceptedPercent(std::uint32_t position)

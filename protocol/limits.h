@@ -1,22 +1,26 @@
 #pragma once
 
+#include "protocol/pedal_exchange.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 
-// The pots' minimum and maximum limits: the set-minimum/maximum message and
-// the percentages the MIN and MAX captions show.
 namespace protocol {
 
-const QString MinKind = QStringLiteral("00");
-const QString MaxKind = QStringLiteral("01");
-const QString ClearKind = QStringLiteral("02");  // never sent
+// The pots' minimum and maximum limits: the set-minimum/maximum message and
+// the percentages the MIN and MAX captions show. The kind byte of the
+// message; ClearKind is never sent.
+enum LimitKind : std::uint8_t { MinKind = 0x00, MaxKind = 0x01, ClearKind = 0x02 };
 
 // value x 8192 as eight upper-case hex digits ("valstr").
 QString limitValueText(std::uint32_t value);
 // 06, kind, pot index, value x 8192: seven bytes.
-QByteArray MinMaxMessage(const QString &kind, int pot, std::uint32_t value);
+QByteArray MinMaxMessage(LimitKind kind, int pot, std::uint32_t value);
+// Sends it after a transmit purge, or holds it while another exchange runs.
+// Nothing is read.
+void SetLimit(PedalExchange &exchange, int pot, LimitKind kind, std::uint32_t value);
 
 // A limit taken from the track bar: 0 gives 1, 512 gives 51, 1023 gives 100.
 std::uint32_t acceptedPercent(std::uint32_t position);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace params {
+namespace protocol::params {
 
 namespace {
 constexpr int kMessageBytes = 7;
@@ -61,4 +61,4 @@ int SelectorIndexForValue(std::int32_t value, std::uint32_t optionCount)
     return index;
 }
 
-}  // namespace params
+}  // namespace protocol::params

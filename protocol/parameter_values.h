@@ -7,7 +7,7 @@
 #include <optional>
 
 // Parameter values as the pedal takes them: 0 to 1023, sent as value x 8192.
-namespace params {
+namespace protocol::params {
 
 constexpr std::uint8_t kSetParameter = 0x01;  // set one parameter; no reply
 constexpr std::int32_t kMaxValue = 1023;
@@ -37,4 +37,4 @@ std::int32_t DecodeParameterValue(const std::uint8_t *bytes);
 // that is n or more; -1 (nothing selected) when it is still outside the options.
 int SelectorIndexForValue(std::int32_t value, std::uint32_t optionCount);
 
-}  // namespace params
+}  // namespace protocol::params

@@ -122,8 +122,6 @@ PedalExchange::Poll PedalExchange::pollQueue(const QElapsedTimer &clock, std::op
     return poll;
 }
 
-// --- Session -----------------------------------------------------------------
-
 PedalExchange::Session::Session(Session &&other) noexcept : exchange_(other.exchange_)
 {
     other.exchange_ = nullptr;
@@ -144,7 +142,7 @@ int PedalExchange::Session::writeHex(QStringView hexText, int count)
 {
     D2XXUnit &link = exchange_->link_;
     count = std::clamp(count, 0, D2XXUnit::kBufferSize);
-    const int converted = hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
+    const int converted = protocol::hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
     link.UsbWrite(count);
     return converted;
 }
@@ -213,33 +211,43 @@ bool PedalExchange::Session::firmwareUpgradeMode() const
     return hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
 }
 
-QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
+quint64 PedalExchange::Session::readUntilQuiet(int pauseMs, const std::function<void(std::uint32_t)> &onRead)
 {
-    if (!WaitForReply(limitMs))
-        return QString();
-
-    const bool firmwareMode = firmwareUpgradeMode();
-    QString reply;
     quint64 total = 0;
     std::uint32_t n = 0;
     do {
         processPendingEvents();
         n = read();
-        if (!firmwareMode)
-            pause(kPauseAfterReadMs);
-        if (n >= 1) {
-            if (firmwareMode)
-                reply += hex::fromBytes(inBuffer().data(), static_cast<int>(n));
-            else
-                reply += QString::fromUtf8(reinterpret_cast<const char *>(inBuffer().data()),
-                                           static_cast<qsizetype>(n));
-            total += n;
+        if (n >= 1)
+            onRead(n);
+        total += n;
+        // The mode can change while events run, so each pass asks again.
+        if (pauseMs > 0 && !firmwareUpgradeMode()) {
+            if (exchange_->hooks_.pausingBetweenReads)
+                exchange_->hooks_.pausingBetweenReads(pauseMs);
+            pause(pauseMs);
         }
     } while (n > 0);
+    return total;
+}
+
+QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
+{
+    if (!WaitForReply(limitMs))
+        return QString();
+
+    QString reply;
+    const quint64 total = readUntilQuiet(kPauseAfterReadMs, [&](std::uint32_t n) {
+        const auto *bytes = inBuffer().data();
+        if (firmwareUpgradeMode())
+            reply += protocol::hex::fromBytes(bytes, static_cast<int>(n));
+        else
+            reply += QString::fromUtf8(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(n));
+    });
 
     log(QStringLiteral("num of bytes received: ") + QString::number(total));
     purgeRx();
-    if (firmwareMode)
+    if (firmwareUpgradeMode())
         reply.truncate(2);
     return reply;
 }

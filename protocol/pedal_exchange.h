@@ -23,6 +23,7 @@ public:
         std::function<void(const QString &)> printLog;
         std::function<bool()> firmwareUpgradeMode;
         std::function<void()> queryFailed;  // the main window's idle timer goes on
+        std::function<void(int milliseconds)> pausingBetweenReads;  // told before each such pause
     };
 
     // Which held send a newer one replaces: one per control and kind.
@@ -120,6 +121,11 @@ public:
     // Everything queued, at the start of the receive buffer; the count read.
     std::uint32_t read(std::int32_t requestedCount = D2XXUnit::kBufferSize);
     const std::array<std::uint8_t, D2XXUnit::kBufferSize> &inBuffer() const;
+    // Reads until a read brings nothing, the window live between reads.
+    // onRead gets each read's count (the bytes at the start of inBuffer()).
+    // After every read, the last included, pauses pauseMs unless firmware
+    // upgrade mode is on at that pass. Returns the bytes read in all.
+    quint64 readUntilQuiet(int pauseMs, const std::function<void(std::uint32_t)> &onRead);
     // Waits, reads until the line is quiet and returns the reply: text, or in
     // firmware upgrade mode the first byte as two hex digits. Empty when the
     // wait gave up.

@@ -1,11 +1,23 @@
 #include "protocol/read_request.h"
 
 #include "protocol/hex_codec.h"
+#include "protocol/limits.h"
+#include "protocol/parameter_values.h"
+
+#include <algorithm>
 
 namespace protocol {
 
 namespace {
+constexpr int kPauseBeforeReplyMs = 200;
 constexpr int kPauseBetweenReadsMs = 10;
+constexpr int kStorePauseMs = 100;
+
+// Where the layout's parts start behind the controls' values.
+constexpr int kAssignmentsAt = 0;
+constexpr int kReverseAt = kPedalControls * kMaxControls;  // 168
+constexpr int kMinimumsAt = 240;
+constexpr int kMaximumsAt = 264;
 constexpr char kLineFeed = 0x0A;
 constexpr char kCarriageReturn = 0x0D;
 
@@ -53,25 +65,60 @@ DecodedReply DecodeParameterReply(const QByteArray &reply)
     return decoded;
 }
 
+ReadBack DecodeReadReply(const std::vector<std::uint8_t> &bytes, int controlCount)
+{
+    ReadBack decoded;
+    const std::size_t controls = static_cast<std::size_t>(std::clamp(controlCount, 0, kMaxControls));
+    const std::size_t valuesEnd = 4 * controls;
+    if (bytes.size() < valuesEnd)
+        return decoded;
+    std::vector<std::int32_t> values(controls);
+    for (std::size_t k = 0; k < controls; ++k)
+        values[k] = params::DecodeParameterValue(&bytes[4 * k]);
+    decoded.values = std::move(values);
+
+    decoded.whole = bytes.size() >= valuesEnd + kReplyBytesAfterValues;
+    if (!decoded.whole)
+        return decoded;
+    const std::uint8_t *rest = bytes.data() + valuesEnd;
+    for (int r = 0; r < kPedalControls; ++r) {
+        for (int c = 0; c < kMaxControls; ++c)
+            decoded.assignments[r][c] = rest[kAssignmentsAt + kMaxControls * r + c];
+    }
+    for (int k = 0; k < kMaxControls; ++k) {
+        decoded.reverse[k] = rest[kReverseAt + k] != 0;
+        decoded.minimums[k] = minimumFromByte(rest[kMinimumsAt + k]);
+        decoded.maximums[k] = maximumFromByte(rest[kMaximumsAt + k]);
+    }
+    return decoded;
+}
+
 std::optional<DecodedReply> ReadParameterReply(PedalExchange::Session &session)
 {
     if (!session.WaitForReply())
         return std::nullopt;
     session.purgeTx();
-    const bool firmwareMode = session.firmwareUpgradeMode();
     QByteArray reply;
-    std::uint32_t n = 0;
-    do {
-        PedalExchange::processPendingEvents();
-        n = session.read();
+    session.readUntilQuiet(kPauseBetweenReadsMs, [&](std::uint32_t n) {
         reply.append(reinterpret_cast<const char *>(session.inBuffer().data()), static_cast<qsizetype>(n));
-        if (!firmwareMode)
-            PedalExchange::pause(kPauseBetweenReadsMs);
-    } while (n > 0);
+    });
     DecodedReply decoded = DecodeParameterReply(reply);
     session.log(QStringLiteral("num of bytes received: ") + QString::number(decoded.bytes.size()));
     session.purgeRx();
     return decoded;
+}
+
+std::optional<DecodedReply> RequestReadBack(PedalExchange::Session &session, int controlCount,
+                                            const CommandSteps &steps)
+{
+    sendThenPause(session, countMessage(kReadRequest, controlCount), kPauseBeforeReplyMs, steps);
+    return ReadParameterReply(session);
+}
+
+void StoreSettings(PedalExchange::Session &session, int controlCount)
+{
+    session.log(QStringLiteral("Store settings message (HEX): ") + countMessageHex(kStoreSettings, controlCount));
+    sendThenPause(session, countMessage(kStoreSettings, controlCount), kStorePauseMs);
 }
 
 }  // namespace protocol

@@ -149,7 +149,7 @@ TEST_F(RoundTripTest, LiveModeReadsValuesOnlyAndStopsWhenSwitchedOffOrWhenTheLin
     runOnPedal(Gain, QStringLiteral("Fuzz"));
     window().AssignBoxes[0]->setCurrentIndex(2);  // chosen here, not sent
     window().ReverseCheckBoxes[2]->setChecked(true);
-    pedal.effect().handle(params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
+    pedal.effect().handle(protocol::params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
 
     app->main.LiveRequest = true;
     int passes = 0;
@@ -180,7 +180,7 @@ TEST_F(RoundTripTest, TheWindowClosedDuringARequestKeepsTheTablesOnly)
     window().AssignBoxes[2]->setCurrentIndex(4);
     window().ReverseCheckBoxes[2]->setChecked(true);
     ui().btnAssign->click();
-    pedal.effect().handle(params::SetParameterMessage(app->fx.ParamAddresses[1], 333).bytes);
+    pedal.effect().handle(protocol::params::SetParameterMessage(app->fx.ParamAddresses[1], 333).bytes);
 
     pedal.shapeAnswers(sim::faults::late(20));
     QTimer::singleShot(5, &main(), [this] { window().close(); });
@@ -203,7 +203,7 @@ TEST_F(RoundTripTest, TheWindowClosedDuringARequestKeepsTheTablesOnly)
 TEST_F(RoundTripTest, AnAnswerForAnEffectNoLongerShownIsNotApplied)
 {
     runOnPedal(Gain, QStringLiteral("Bass Overdrive"));  // 5 controls
-    pedal.effect().handle(params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
+    pedal.effect().handle(protocol::params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
     pedal.shapeAnswers(sim::faults::late(20));
     QTimer::singleShot(5, &main(), [this] { selectEffect(Gain, QStringLiteral("Fuzz")); });  // 4 controls
     ui().btnRequest->click();

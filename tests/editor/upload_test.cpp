@@ -196,9 +196,9 @@ TEST_F(UploadTest, ImpulseResponseCategorySendsOnlyAnImageMadeForTheSelectedEffe
         bool sent;
     } cases[] = {
         {"Overdrive + IR", QString(), "", false},  // before any Load IR
-        {"Distortion + IR", hex::fromBytes(spliced), "Distortion + IR", true},
-        {"Overdrive + IR", hex::fromBytes(spliced), "Distortion + IR", false},
-        {"IR Loader with Tone", hex::fromBytes(spliced), "Distortion + IR", false},
+        {"Distortion + IR", protocol::hex::fromBytes(spliced), "Distortion + IR", true},
+        {"Overdrive + IR", protocol::hex::fromBytes(spliced), "Distortion + IR", false},
+        {"IR Loader with Tone", protocol::hex::fromBytes(spliced), "Distortion + IR", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.selected);

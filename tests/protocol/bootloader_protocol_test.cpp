@@ -31,7 +31,7 @@ FirmwareUpgradeUnit unitFor(const QByteArray &bytes, QStringList *log = nullptr)
 {
     FirmwareUpgradeUnit unit;
     unit.FirmwareSize = std::uint32_t(bytes.size());
-    unit.FirmwareHex = hex::fromBytes(bytes);
+    unit.FirmwareHex = protocol::hex::fromBytes(bytes);
     SplitFirmwareIntoChunks(unit, [log](const QString &line) {
         if (log)
             *log << line;

@@ -15,7 +15,7 @@ TEST(HexDigitToInt, OnlyTheSixteenUpperCaseDigitsAsWholeTexts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(layout::HexDigitToInt(QString::fromLatin1(c.text)), c.value);
+        EXPECT_EQ(protocol::layout::HexDigitToInt(QString::fromLatin1(c.text)), c.value);
     }
 }
 
@@ -44,8 +44,8 @@ TEST(ReadControlLayout, CountsAndOneLinePerDeclaredControl)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QStringList logged;
-        const layout::ControlLayout read =
-            layout::ReadControlLayout(c.lines, [&logged](const QString &line) { logged << line; });
+        const protocol::layout::ControlLayout read =
+            protocol::layout::ReadControlLayout(c.lines, [&logged](const QString &line) { logged << line; });
         EXPECT_EQ(read.PotCount, c.pots);
         EXPECT_EQ(read.SwitchCount, c.switches);
         EXPECT_EQ(read.MultiCount, c.multis);
@@ -67,7 +67,7 @@ TEST(ReadParameterAddresses, TwoFieldsOfTheImageTextAndNothingBetween)
     for (int j = 0; j < 8; ++j)
         image.replace(98 + 4 * j, 4, QStringLiteral("B%1").arg(j, 3, 10, QLatin1Char('0')));
 
-    const auto addresses = layout::ReadParameterAddresses(image);
+    const auto addresses = protocol::layout::ReadParameterAddresses(image);
     EXPECT_EQ(addresses[0], QStringLiteral("A000"));   // characters 7 to 10
     EXPECT_EQ(addresses[15], QStringLiteral("A015"));  // 67 to 70
     EXPECT_EQ(addresses[16], QStringLiteral("B000"));  // 99 to 102
@@ -76,11 +76,11 @@ TEST(ReadParameterAddresses, TwoFieldsOfTheImageTextAndNothingBetween)
         EXPECT_FALSE(address.contains(QLatin1Char('-'))) << address.toStdString();
 
     // A text ending inside a field leaves it short and those after it empty.
-    const auto shortImage = layout::ReadParameterAddresses(image.left(100));
+    const auto shortImage = protocol::layout::ReadParameterAddresses(image.left(100));
     EXPECT_EQ(shortImage[15], QStringLiteral("A015"));
     EXPECT_EQ(shortImage[16], QStringLiteral("B0"));
     EXPECT_EQ(shortImage[17], QString());
-    EXPECT_EQ(layout::ReadParameterAddresses(QString())[0], QString());
+    EXPECT_EQ(protocol::layout::ReadParameterAddresses(QString())[0], QString());
 }
 
 TEST(SplitSwitchLine, NameAndTheTwoOptionTexts)
@@ -98,7 +98,7 @@ TEST(SplitSwitchLine, NameAndTheTwoOptionTexts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        const layout::SwitchLine split = layout::SplitSwitchLine(QString::fromLatin1(c.line));
+        const protocol::layout::SwitchLine split = protocol::layout::SplitSwitchLine(QString::fromLatin1(c.line));
         EXPECT_EQ(split.name, QString::fromLatin1(c.name));
         EXPECT_EQ(split.offText, QString::fromLatin1(c.off));
         EXPECT_EQ(split.onText, QString::fromLatin1(c.on));
@@ -121,7 +121,7 @@ TEST(SplitSelectorLine, OneOptionPerSemicolon)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        const layout::SelectorLine split = layout::SplitSelectorLine(QString::fromLatin1(c.line));
+        const protocol::layout::SelectorLine split = protocol::layout::SplitSelectorLine(QString::fromLatin1(c.line));
         EXPECT_EQ(split.name, QString::fromLatin1(c.name));
         EXPECT_EQ(split.optionPart, QString::fromLatin1(c.optionPart));
         EXPECT_EQ(split.options, c.options);

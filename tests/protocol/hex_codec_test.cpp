@@ -26,7 +26,7 @@ TEST(HexToBytes, StopsAtTheFirstPairThatIsNotHex)
         SCOPED_TRACE(c.text);
         std::array<std::uint8_t, 8> destination;
         destination.fill(0xEE);
-        const int written = hex::toBytes(QString::fromLatin1(c.text), destination.data(), c.count);
+        const int written = protocol::hex::toBytes(QString::fromLatin1(c.text), destination.data(), c.count);
         EXPECT_EQ(written, c.bytes.size());
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(destination.data()), written), c.bytes);
         EXPECT_EQ(destination[written], 0xEE);  // nothing past the bytes written is touched
@@ -56,7 +56,7 @@ TEST(BytesToHex, UpperCaseTwoDigitsPerByteAndBack)
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(static_cast<char>(b));
-    const QString text = hex::fromBytes(all);
+    const QString text = protocol::hex::fromBytes(all);
     EXPECT_EQ(text.size(), 512);
     EXPECT_EQ(text.left(8), QStringLiteral("00010203"));
     EXPECT_EQ(text.right(4), QStringLiteral("FEFF"));

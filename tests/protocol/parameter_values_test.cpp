@@ -15,7 +15,7 @@ TEST(RoundHalfToEven, ExactHalvesGoToTheEvenNeighbour)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.position);
-        EXPECT_EQ(params::RoundHalfToEven(c.position), c.value);
+        EXPECT_EQ(protocol::params::RoundHalfToEven(c.position), c.value);
     }
 }
 
@@ -33,7 +33,7 @@ TEST(SelectorValue, StepTimesIndexAndNothingWithoutAnOption)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.options << " options, index " << c.index);
-        EXPECT_EQ(params::SelectorValue(c.options, c.index), c.value);
+        EXPECT_EQ(protocol::params::SelectorValue(c.options, c.index), c.value);
     }
 }
 
@@ -53,7 +53,7 @@ TEST(SetParameterMessage, OneAddressAndTheValueShiftedBy13Bits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hex);
-        const params::SetParameter message = params::SetParameterMessage(QString::fromLatin1(c.address), c.value);
+        const protocol::params::SetParameter message = protocol::params::SetParameterMessage(QString::fromLatin1(c.address), c.value);
         EXPECT_EQ(message.hex, QString::fromLatin1(c.hex));
         EXPECT_EQ(message.bytes, QByteArray::fromHex(c.hex));
     }
@@ -75,7 +75,7 @@ TEST(DecodeParameterValue, SignedAndTruncatedTowardZero)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(params::DecodeParameterValue(c.bytes.data()), c.value);
+        EXPECT_EQ(protocol::params::DecodeParameterValue(c.bytes.data()), c.value);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(SelectorIndexForValue, OneStepBackAtTheTopAndNothingOutsideTheOptions)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " with " << c.options << " options");
-        EXPECT_EQ(params::SelectorIndexForValue(c.value, c.options), c.index);
+        EXPECT_EQ(protocol::params::SelectorIndexForValue(c.value, c.options), c.index);
     }
 }
 

@@ -1,24 +1,18 @@
-#include "support/editor_fixture.h"
+#include "exchange_fixture.h"
+
+#include "protocol/effect_upload.h"
+#include "protocol/read_request.h"
 
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
-class PedalExchangeTest : public EditorTest {
+using Session = PedalExchange::Session;
+
+class PedalExchangeTest : public ExchangeTest {
 protected:
-    void SetUp() override
-    {
-        start();
-        connectPedal();
-    }
-
-    PedalExchange::Session session()
-    {
-        auto taken = app->exchange.begin();
-        EXPECT_TRUE(taken);
-        return std::move(*taken);
-    }
-
     QString readReply() { return session().ReadReply(); }
 };
 
@@ -26,7 +20,7 @@ TEST_F(PedalExchangeTest, ReplyInTwoReadsComesBackWhole)
 {
     pedal.queueReply({{"Hello, ", "pedal\r\n"}, 2});
     EXPECT_EQ(readReply(), QStringLiteral("Hello, pedal\r\n"));
-    EXPECT_EQ(log().last(), QStringLiteral("num of bytes received: 14"));
+    EXPECT_EQ(log.last(), QStringLiteral("num of bytes received: 14"));
     EXPECT_EQ(pedal.purgeCount(usb::purgeRx), 1);
 }
 
@@ -35,7 +29,7 @@ TEST_F(PedalExchangeTest, ThirtyBytesAreThirtyCharacters)
     const QByteArray reply("abcdefghijklmnopqrstuvwxyz0123");
     pedal.queueReply(sim::Reply::whole(reply));
     EXPECT_EQ(readReply(), QString::fromLatin1(reply));
-    EXPECT_EQ(log().last(), QStringLiteral("num of bytes received: 30"));
+    EXPECT_EQ(log.last(), QStringLiteral("num of bytes received: 30"));
 }
 
 TEST_F(PedalExchangeTest, InvalidUtf8BecomesTheReplacementCharacter)
@@ -46,7 +40,7 @@ TEST_F(PedalExchangeTest, InvalidUtf8BecomesTheReplacementCharacter)
 
 TEST_F(PedalExchangeTest, FirmwareModeReturnsTheFirstByteInHex)
 {
-    app->main.FirmwareUpgradeMode = true;
+    upgradeMode = true;
     const struct {
         QByteArray bytes;
         const char *reply;
@@ -58,36 +52,25 @@ TEST_F(PedalExchangeTest, FirmwareModeReturnsTheFirstByteInHex)
     for (const auto &c : cases) {
         pedal.queueReply(sim::Reply::whole(c.bytes));
         EXPECT_EQ(readReply(), QString::fromLatin1(c.reply));
-        EXPECT_EQ(log().last(), QString::fromLatin1(c.count));
+        EXPECT_EQ(log.last(), QString::fromLatin1(c.count));
     }
 }
 
 TEST_F(PedalExchangeTest, WithNoDeviceTheWaitGivesUpAtOnce)
 {
-    main().menuDisconnect->trigger();
-    main().Timer1->stop();
-    const int linesBefore = log().size();
+    exchange.UsbClose();
     EXPECT_EQ(readReply(), QString());
-    EXPECT_EQ(dialogs.texts(), QStringList{"FT_GetQueueStatus - Invalid handle..."});
-    EXPECT_TRUE(main().Timer1->isActive());
-    EXPECT_EQ(log().size(), linesBefore);  // nothing logged
+    EXPECT_EQ(boxes, QStringList{"FT_GetQueueStatus - Invalid handle..."});
+    EXPECT_EQ(queryFailures, 1);
+    EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(pedal.purgeCount(usb::purgeRx), 0);
-}
-
-TEST_F(PedalExchangeTest, DisconnectEndsAWaitForASilentPedal)
-{
-    pedal.setSilent(true);
-    QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
-    EXPECT_EQ(readReply(), QString());
-    EXPECT_EQ(dialogs.texts(), QStringList{"FT_GetQueueStatus - Invalid handle..."});
-    EXPECT_TRUE(main().menuConnect->isEnabled());
 }
 
 TEST_F(PedalExchangeTest, UnpluggingEndsAWait)
 {
-    QTimer::singleShot(30, &main(), [this] { pedal.dropOffBus(); });
+    QTimer::singleShot(30, [this] { pedal.dropOffBus(); });
     EXPECT_FALSE(session().WaitForReply());
-    EXPECT_EQ(dialogs.texts(), QStringList{"FT_GetQueueStatus - General IO error..."});
+    EXPECT_EQ(boxes, QStringList{"FT_GetQueueStatus - General IO error..."});
 }
 
 TEST_F(PedalExchangeTest, LateReplyIsWaitedFor)
@@ -96,54 +79,18 @@ TEST_F(PedalExchangeTest, LateReplyIsWaitedFor)
     EXPECT_EQ(readReply(), QStringLiteral("late"));
 }
 
-// A box of another handler is up while a wait runs, and the pedal goes: the
-// wait decides once, so the user sees one failure box, not one per poll.
-TEST_F(PedalExchangeTest, UnpluggedUnderAnotherHandlersBoxGivesOneFailureBox)
-{
-    pedal.setSilent(true);
-    const auto howTo = [](const QString &text) { return text.startsWith(QStringLiteral("How to load")); };
-    // The user reads the how-to box for a while and closes each failure box at once.
-    dialogs.shownForMs = [howTo](const QString &text) { return howTo(text) ? 400 : 5; };
-    dialogs.whileShown = [this, howTo](const QString &text) {
-        if (howTo(text))
-            QTimer::singleShot(20, &main(), [this] { pedal.dropOffBus(); });
-    };
-    QTimer::singleShot(10, &main(), [this] { clickRow(ui().lstCategory, MainUnit::kImpulseResponseCategory); });
-
-    EXPECT_FALSE(session().WaitForReply());
-    const QStringList failures = dialogs.texts().filter(QStringLiteral("FT_GetQueueStatus"));
-    EXPECT_EQ(failures.size(), 1);
-    EXPECT_EQ(failures.value(0), QStringLiteral("FT_GetQueueStatus - General IO error..."));
-}
-
-TEST_F(PedalExchangeTest, NoSecondExchangeStartsWhileOneWaits)
-{
-    // An upload clicked during the wait is refused: nothing of it reaches the
-    // pedal, no confirmation is asked, and the waiting reader gets its reply.
-    pedal.queueReply(sim::Reply::whole("reply", 30));
-    QTimer::singleShot(5, &main(), [this] {
-        EXPECT_TRUE(app->exchange.busy());
-        EXPECT_FALSE(app->exchange.begin());
-        ui().btnUpload->click();
-    });
-    EXPECT_EQ(readReply(), QStringLiteral("reply"));
-    EXPECT_FALSE(app->exchange.busy());
-    EXPECT_TRUE(pedal.written().isEmpty());
-    EXPECT_TRUE(dialogs.boxes.empty());
-}
-
 TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstInKeyOrder)
 {
     using Key = PedalExchange::ShortKey;
     pedal.queueReply(sim::Reply::whole("reply", 30));
-    QTimer::singleShot(5, &main(), [this] {
-        app->exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x01", 7), false);
-        app->exchange.sendShort({1, Key::Maximum}, QByteArray("\x06\x01\x01\x00\x00\x00\x02", 7), true);
-        app->exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x03", 7), false);
-        app->exchange.sendShort({1, Key::Value}, QByteArray("\x01\x00\x01\x00\x00\x00\x04", 7), false);
+    QTimer::singleShot(5, [this] {
+        exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x01", 7), false);
+        exchange.sendShort({1, Key::Maximum}, QByteArray("\x06\x01\x01\x00\x00\x00\x02", 7), true);
+        exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x03", 7), false);
+        exchange.sendShort({1, Key::Value}, QByteArray("\x01\x00\x01\x00\x00\x00\x04", 7), false);
     });
     {
-        PedalExchange::Session held = session();
+        Session held = session();
         EXPECT_EQ(held.ReadReply(), QStringLiteral("reply"));
         EXPECT_TRUE(pedal.written().isEmpty());  // nothing went out inside the exchange
     }
@@ -155,24 +102,59 @@ TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstI
 
     // With no exchange running a short send goes out at once.
     pedal.clearWritten();
-    app->exchange.sendShort({0, Key::Value}, QByteArray("\x01\x00\x00\x00\x00\x00\x00", 7), false);
+    exchange.sendShort({0, Key::Value}, QByteArray("\x01\x00\x00\x00\x00\x00\x00", 7), false);
     EXPECT_EQ(pedal.written().size(), 7);
 }
 
-TEST_F(PedalExchangeTest, ClosingOneEditorEndsItsWaitsOnly)
+// Each reader's loop pauses after every read, the last (empty) one included,
+// by the time its command gives, and not at all in firmware upgrade mode.
+TEST_F(PedalExchangeTest, ReadLoopsPauseAfterEveryReadOutsideUpgradeMode)
 {
-    pedal.setSilent(true);
-    QTimer::singleShot(20, &main(), [this] { main().close(); });
-    EXPECT_FALSE(session().WaitForReply());
+    const struct {
+        const char *reader;
+        std::function<void(Session &)> read;
+        int pauseMs;
+    } readers[] = {
+        {"ReadReply", [](Session &s) { s.ReadReply(); }, 100},
+        {"ReadParameterReply", [](Session &s) { protocol::ReadParameterReply(s); }, 10},
+        {"upload", [](Session &s) { protocol::UploadEffect(s, {}, {}, {}, [](const QString &) {}); }, 0},
+        {"test file", [](Session &s) { protocol::UploadTestFile(s, {}, {}, [](const QString &) {}); }, 0},
+    };
+    for (const auto &r : readers) {
+        for (const bool upgrade : {false, true}) {
+            SCOPED_TRACE(testing::Message() << r.reader << (upgrade ? " in upgrade mode" : ""));
+            upgradeMode = upgrade;
+            pausedMs.clear();
+            pedal.queueReply({{"1\r\n", "2\r\n", "3\r\n"}});  // three reads and the empty one
+            Session held = session();
+            r.read(held);
+            const std::size_t pauses = upgrade || r.pauseMs == 0 ? 0 : 4;
+            EXPECT_EQ(pausedMs, std::vector<int>(pauses, r.pauseMs));
+        }
+    }
+}
 
-    // The next editor of the same run starts with waits of its own.
-    app->exchange.UsbClose();
-    app.reset();
-    pedal.setSilent(false);
-    start();
-    connectPedal();
-    pedal.queueReply(sim::Reply::whole("fresh", 5));
-    EXPECT_EQ(readReply(), QStringLiteral("fresh"));
+// Upgrade Mode switched on while a read loop runs (an event it processes can
+// do that) takes effect at the next read.
+TEST_F(PedalExchangeTest, UpgradeModeSwitchedOnDuringTheReadsEndsThePauses)
+{
+    const struct {
+        const char *reader;
+        std::function<void(Session &)> read;
+    } readers[] = {
+        {"ReadReply", [](Session &s) { s.ReadReply(); }},
+        {"ReadParameterReply", [](Session &s) { protocol::ReadParameterReply(s); }},
+    };
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.reader);
+        upgradeMode = false;
+        pausedMs.clear();
+        whilePausing = [this] { upgradeMode = true; };
+        pedal.queueReply({{"1\r\n", "2\r\n", "3\r\n"}});
+        Session held = session();
+        r.read(held);
+        EXPECT_EQ(pausedMs.size(), 1u);  // after the first read only, of four
+    }
 }
 
 }  // namespace

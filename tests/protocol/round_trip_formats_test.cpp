@@ -51,6 +51,65 @@ TEST(DecodeParameterReply, OneBytePerCarriageReturnedLine)
     }
 }
 
+// Two controls: values at 0-7, assignment rows at 8, reverse flags at 176,
+// minima at 248, maxima at 272; 296 bytes in all.
+TEST(DecodeReadReply, EachPartFromItsPlaceBehindTheValues)
+{
+    const int S = 2;
+    std::vector<std::uint8_t> bytes(4 * S + 288, 0);
+    const std::uint8_t values[] = {0x00, 0x7F, 0xE0, 0x00, 0xFF, 0xFF, 0xE0, 0x00};  // 1023 and -1
+    std::copy(std::begin(values), std::end(values), bytes.begin());
+    bytes[4 * S + 24 * 3 + 1] = 1;   // control 1 on "III"
+    bytes[4 * S + 24 * 6 + 23] = 9;  // a column past the controls, as received
+    bytes[4 * S + 168 + 0] = 5;      // reversed: any non-zero
+    bytes[4 * S + 168 + 23] = 1;
+    bytes[4 * S + 192] = 77;         // the unused stretch
+    bytes[4 * S + 240 + 0] = 63;     // minimum 512
+    bytes[4 * S + 264 + 0] = 255;    // maximum 2048
+    bytes[4 * S + 264 + 1] = 0;      // maximum 1023
+
+    const ReadBack decoded = DecodeReadReply(bytes, S);
+    ASSERT_TRUE(decoded.values);
+    EXPECT_EQ(*decoded.values, (std::vector<std::int32_t>{1023, -1}));
+    EXPECT_TRUE(decoded.whole);
+    EXPECT_EQ(decoded.assignments[3][1], 1u);
+    EXPECT_EQ(decoded.assignments[6][23], 9u);
+    EXPECT_EQ(decoded.assignments[0][0], 0u);
+    EXPECT_TRUE(decoded.reverse[0]);
+    EXPECT_FALSE(decoded.reverse[1]);
+    EXPECT_TRUE(decoded.reverse[23]);
+    EXPECT_EQ(decoded.minimums[0], 512u);
+    EXPECT_EQ(decoded.minimums[1], 8u);  // byte 0
+    EXPECT_EQ(decoded.maximums[0], 2048u);
+    EXPECT_EQ(decoded.maximums[1], 1023u);
+}
+
+TEST(DecodeReadReply, WholeOnlyWithEveryByteOfTheLayout)
+{
+    const struct {
+        int controls;
+        std::size_t size;
+        bool values, whole;
+    } cases[] = {
+        {5, 19, false, false}, {5, 20, true, false}, {5, 307, true, false}, {5, 308, true, true},
+        {5, 400, true, true},  // a longer reply: its tail is not read
+        {0, 0, true, false},   {0, 288, true, true}, {24, 383, true, false}, {24, 384, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.controls << " controls, " << c.size << " bytes");
+        const ReadBack decoded = DecodeReadReply(std::vector<std::uint8_t>(c.size, 1), c.controls);
+        EXPECT_EQ(decoded.values.has_value(), c.values);
+        if (decoded.values) {
+            EXPECT_EQ(decoded.values->size(), std::size_t(c.controls));
+        }
+        EXPECT_EQ(decoded.whole, c.whole);
+        // Nothing of a reply that is not whole stands for the pedal's state.
+        if (!c.whole) {
+            EXPECT_EQ(decoded.minimums[0], 0u);
+        }
+    }
+}
+
 TEST(EffectInfoLines, TakesFourLinesEndedByCrLf)
 {
     EXPECT_EQ(EffectInfoLines(QStringLiteral("Vireo\r\n43\r\n2\r\n17\r\nmore")),
