@@ -61,8 +61,10 @@ TformMain::RequestOutcome TformMain::RequestParameters(FailureReport report)
                       .arg(needed);
     }
     if (reply && reply->malformedLines > 0) {
-        app_.PrintLog(QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
-                          .arg(reply->malformedLines));
+        app_.PrintLog(reply->malformedLines == 1
+                          ? QStringLiteral("1 line of the pedal's answer was not a number; it was read as 0.")
+                          : QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
+                                .arg(reply->malformedLines));
     }
 
     if (problem.isEmpty()) {
