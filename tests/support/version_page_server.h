@@ -16,11 +16,11 @@
 class VersionPageServer : public QObject {
 public:
     enum class Delivery {
-        Whole,           // the answer, then the connection closed cleanly
-        CutAfterHead,    // the head and half the body, then closed cleanly
+        Whole,             // the answer, then the connection closed cleanly
+        CutAfterHead,      // the head and half the body, then closed cleanly
         DroppedAfterHead,  // the head and half the body, then dropped without closing the secure channel
-        StallAfterHead,  // the head, then nothing, the connection kept open
-        Silent,          // the request read, nothing sent back, the connection kept open
+        StallAfterHead,    // the head, then nothing, the connection kept open
+        Silent,            // the request read, nothing sent back, the connection kept open
     };
 
     VersionPageServer();
