@@ -111,7 +111,8 @@ public:
     void chkLiveRequestChange();
     void btnGetFXInfoClick();
     void checkmostrecentversiononwebsite();
-    void WebRequestCompleted(QNetworkReply *reply);
+    // The body as read; a body past the limit was not read on.
+    void WebRequestCompleted(QNetworkReply *reply, const QByteArray &body);
 
     // Lets tests trust their own server; verification itself stays on.
     void addVersionCheckCaCertificate(const QSslCertificate &certificate);

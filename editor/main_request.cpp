@@ -55,8 +55,10 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
                       .arg(live ? 4 * controls : protocol::fullReplySize(controls));
     }
     if (reply && reply->malformedLines > 0) {
-        app_.PrintLog(QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
-                          .arg(reply->malformedLines));
+        app_.PrintLog(reply->malformedLines == 1
+                          ? QStringLiteral("1 line of the pedal's answer was not a number; it was read as 0.")
+                          : QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
+                                .arg(reply->malformedLines));
     }
 
     if (problem.isEmpty()) {

@@ -4,6 +4,8 @@
 #include "editor/editor_app.h"
 #include "editor/handler_guard.h"
 #include "editor/version_check.h"
+#include "protocol/editor_error.h"
+#include "protocol/message_text.h"
 #include "ui_TformMain.h"
 
 #include <QAction>
@@ -12,6 +14,25 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QtDebug>
+
+#include <memory>
+
+namespace {
+
+// The client's time-out for connecting, sending and receiving alike.
+constexpr int kVersionTimeoutMs = 60000;
+// A version is a few characters; a body past this is no version and is not read on.
+constexpr qsizetype kVersionBodyLimit = 1024;
+
+// Errors of the transfer itself, as against an answer whose status says no.
+bool transferFailed(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError &&
+           !(error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) &&
+           !(error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+}  // namespace
 
 void TformMain::prepareVersionRequest()
 {
@@ -23,6 +44,9 @@ void TformMain::prepareVersionRequest()
         qWarning("Version check off: the host setting \"%s\" is not a host name with an optional port",
                  qPrintable(host));
     NetHTTPRequest1.setUrl(url);
+    NetHTTPRequest1.setTransferTimeout(kVersionTimeoutMs);
+    // HTTP/2 carries no status text, and the error box shows the server's.
+    NetHTTPRequest1.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     TimerCheckWebVersion->start();
 }
 
@@ -40,22 +64,38 @@ void TformMain::checkmostrecentversiononwebsite()
         return;
     // The reply comes later; the window stays live meanwhile.
     QNetworkReply *reply = NetHTTPClient1->get(NetHTTPRequest1);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QIODevice::readyRead, this, [reply, body] {
+        *body += reply->readAll();
+        if (body->size() > kVersionBodyLimit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
         reply->deleteLater();
-        guarded(app_.dialogs, [this, reply] { WebRequestCompleted(reply); });
+        if (reply->isOpen())
+            *body += reply->readAll();
+        guarded(app_.dialogs, [this, reply, body] { WebRequestCompleted(reply, *body); });
     });
 }
 
-void TformMain::WebRequestCompleted(QNetworkReply *reply)
+void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // No HTTP answer at all: refused, unresolved, a certificate that failed, a time-out.
-    if (!status.isValid())
+    const bool tooLong = body.size() > kVersionBodyLimit;
+    // No whole HTTP answer: refused, unresolved, a certificate that failed, a
+    // time-out, or a transfer cut short after its status line.
+    if (!status.isValid() || (!tooLong && transferFailed(reply->error()))) {
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            throw EditorError(QStringLiteral("The version check gave up: %1 sent nothing for %2 seconds.")
+                                  .arg(reply->url().authority())
+                                  .arg(NetHTTPRequest1.transferTimeout() / 1000.0));
         throw EditorError(reply->errorString());
+    }
 
     MainUnit &main = app_.main;
     if (status.toInt() == 200) {
-        main.WebVersion = QString::fromUtf8(reply->readAll());
+        const QString text = QString::fromUtf8(body);
+        main.WebVersion = tooLong ? quotedHead(text) : text;
     } else {
         app_.dialogs.message(QStringLiteral("Error: ") +
                              reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());

@@ -1,6 +1,7 @@
 #include "protocol/configuration_file.h"
 
 #include "protocol/integer_text.h"
+#include "protocol/message_text.h"
 #include "protocol/text_lines.h"
 
 namespace protocol {
@@ -82,11 +83,10 @@ ConfigurationReading readConfiguration(const QByteArray &bytes, const QString &f
     const QStringList lines = splitLines(decodeText(bytes));
     const int needed = 3 * controls + 2 * pots;
     if (lines.size() < needed) {
-        reading.error = QStringLiteral("%1 holds %2 lines, but this effect's configuration has %3. "
+        reading.error = QStringLiteral("%1 holds %2, but this effect's configuration has %3. "
                                        "Nothing was loaded.")
-                            .arg(fileName)
-                            .arg(lines.size())
-                            .arg(needed);
+                            .arg(fileName, counted(lines.size(), QStringLiteral("line"), QStringLiteral("lines")),
+                                 QString::number(needed));
         return reading;
     }
 
@@ -95,7 +95,7 @@ ConfigurationReading readConfiguration(const QByteArray &bytes, const QString &f
     for (int k = 0; k < controls; ++k, ++at) {
         const std::optional<std::int32_t> value = parseInteger(lines[at]);
         if (!value) {
-            reading.error = QStringLiteral("'%1' is not a valid integer value").arg(lines[at]);
+            reading.error = notAnIntegerMessage(lines[at]);
             return reading;
         }
         c.values.push_back(*value);
@@ -112,8 +112,7 @@ ConfigurationReading readConfiguration(const QByteArray &bytes, const QString &f
     for (const QStringList *limits : {&c.minimums, &c.maximums}) {
         for (int k = 0; k < pots; ++k) {
             if (assigned[k] && !parseInteger(limits->at(k))) {
-                reading.error =
-                    QStringLiteral("'%1' is not a valid integer value for Integer type").arg(limits->at(k));
+                reading.error = notAnIntegerMessage(limits->at(k), QStringLiteral("Integer"));
                 return reading;
             }
         }

@@ -1,6 +1,7 @@
 #include "protocol/impulse_response.h"
 
 #include "protocol/hex_codec.h"
+#include "protocol/message_text.h"
 #include "protocol/wav_file.h"
 
 #include <QFileInfo>
@@ -129,16 +130,16 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
         return result;
     }
     if (wav.bitsPerSample != 24 && wav.bitsPerSample != 32) {
-        result.error = QStringLiteral("The WAV file has %1 bits per sample. "
+        result.error = QStringLiteral("The WAV file has %1 per sample. "
                                       "The pedal takes 24-bit or 32-bit samples only.")
-                           .arg(wav.bitsPerSample);
+                           .arg(counted(wav.bitsPerSample, QStringLiteral("bit"), QStringLiteral("bits")));
         return result;
     }
     const qsizetype frame = qsizetype(wav.bitsPerSample / 8) * wav.channels;
     const qsizetype frames = frame ? wav.dataSize / frame : 0;
     if (frames < row.sampleCount) {
-        result.error = QStringLiteral("The WAV file holds %1 samples. This effect takes %2.")
-                           .arg(frames)
+        result.error = QStringLiteral("The WAV file holds %1. This effect takes %2.")
+                           .arg(counted(frames, QStringLiteral("sample"), QStringLiteral("samples")))
                            .arg(row.sampleCount);
         return result;
     }

@@ -1,6 +1,7 @@
 #include "protocol/integer_text.h"
 
 #include "protocol/editor_error.h"
+#include "protocol/message_text.h"
 
 #include <limits>
 
@@ -32,11 +33,15 @@ std::optional<std::int32_t> parseInteger(QStringView text)
     return static_cast<std::int32_t>(value);
 }
 
+QString notAnIntegerMessage(QStringView text, const QString &typeName)
+{
+    const QString quoted = QLatin1Char('\'') + quotedHead(text) + QStringLiteral("' is not a valid integer value");
+    return typeName.isEmpty() ? quoted : quoted + QStringLiteral(" for ") + typeName + QStringLiteral(" type");
+}
+
 std::int32_t StrToInt(const QString &text, const QString &typeName)
 {
     if (const auto value = parseInteger(text))
         return *value;
-    if (typeName.isEmpty())
-        throw EditorError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    throw EditorError(QStringLiteral("'%1' is not a valid integer value for %2 type").arg(text, typeName));
+    throw EditorError(notAnIntegerMessage(text, typeName));
 }

@@ -9,6 +9,9 @@
 // optional sign, decimal digits and nothing after them, within 32 bits.
 std::optional<std::int32_t> parseInteger(QStringView text);
 
-// The same, raising "'<text>' is not a valid integer value" on failure; with a
-// type name, "'<text>' is not a valid integer value for <type> type".
+// "'<text>' is not a valid integer value", with a type name "... for <type>
+// type"; the text is quoted by its head only.
+QString notAnIntegerMessage(QStringView text, const QString &typeName = QString());
+
+// The conversion, raising notAnIntegerMessage on failure.
 std::int32_t StrToInt(const QString &text, const QString &typeName = QString());

@@ -1,26 +1,14 @@
 #!/usr/bin/env bash
-# Builds and starts the editor. --simulated makes it talk to the simulated
-# pedal instead of a real one, --ftdi to the real one again: the choice is the
-# backend key of build/KALVEN_Editor.ini; every other setting there is kept.
+# Builds and starts the editor (the editor alone: the tests are built by
+# run-tests.sh). --simulated makes it talk to the simulated pedal instead of a
+# real one, --ftdi to the real one again: the choice is the backend key of
+# build/KALVEN_Editor.ini; every other setting there is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-
-set_backend() {
-    local ini=build/KALVEN_Editor.ini
-    touch "$ini"
-    awk -v backend="$1" '
-        /^\[/ { if (in_usb && !done) { print "backend=" backend; done = 1 }
-                in_usb = ($0 == "[usb]"); if (in_usb) seen = 1 }
-        in_usb && /^[ \t]*backend[ \t]*=/ { if (!done) { print "backend=" backend; done = 1 }; next }
-        { print }
-        END { if (!seen) { print "[usb]" } if (!done) print "backend=" backend }
-    ' "$ini" > "$ini.new"
-    mv "$ini.new" "$ini"
-}
+bash scripts/build.sh KALVEN_Editor
 
 case "${1:-}" in
-    --simulated) set_backend simulated ;;
-    --ftdi) set_backend ftdi ;;
+    --simulated) bash scripts/set-backend.sh build/KALVEN_Editor.ini simulated ;;
+    --ftdi) bash scripts/set-backend.sh build/KALVEN_Editor.ini ftdi ;;
 esac
 exec build/KALVEN_Editor

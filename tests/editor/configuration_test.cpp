@@ -166,22 +166,33 @@ TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
     runOnPedal(Gain, QStringLiteral("Fuzz"));
     window().PotTrackBars[0]->setValue(300);
     pedal.clearWritten();
+    // A line of 10 MB is quoted by its head: a box around all of it freezes the editor.
+    const QByteArray huge(10 * 1024 * 1024, '7');
+    const QString hugeHead = QString(80, QLatin1Char('7')) + QChar(0x2026);
     const struct {
         const char *name;
         QByteArray text;
-        const char *error;
+        QString error;
     } cases[] = {
-        {"short", "1\n2\n3\n", "Fuzz.txt holds 3 lines, but this effect's configuration has 18. Nothing was loaded."},
-        {"value", "1\n2\n3\nx\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n", "'x' is not a valid integer value"},
+        {"short", "1\n2\n3\n",
+         QStringLiteral("Fuzz.txt holds 3 lines, but this effect's configuration has 18. Nothing was loaded.")},
+        {"one line", "1",
+         QStringLiteral("Fuzz.txt holds 1 line, but this effect's configuration has 18. Nothing was loaded.")},
+        {"value", "1\n2\n3\nx\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n",
+         QStringLiteral("'x' is not a valid integer value")},
         {"limit of a pot the file assigns", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n1%\n1\n1\n100\n100\n100\n",
-         "'1%' is not a valid integer value for Integer type"},
+         QStringLiteral("'1%' is not a valid integer value for Integer type")},
+        {"value of 10 MB", "1\n2\n3\n" + huge + "\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n",
+         QStringLiteral("'%1' is not a valid integer value").arg(hugeHead)},
+        {"limit of 10 MB", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n" + huge + "\n1\n1\n100\n100\n100\n",
+         QStringLiteral("'%1' is not a valid integer value for Integer type").arg(hugeHead)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         writeFile(QStringLiteral("Fuzz"), c.text);
         main().menuLoadConfiguration->trigger();
-        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{c.error});
         EXPECT_EQ(window().PotTrackBars[0]->value(), 300);
         EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);
         EXPECT_TRUE(pedal.written().isEmpty());

@@ -258,7 +258,9 @@ Exchange request()
         return rig.app.main.PedalData.size() ==
                std::size_t(protocol::fullReplySize(static_cast<int>(rig.app.fx.ControlCount)));
     };
-    row.warned = [](const Rig &rig) { return !rig.log().filter(QStringLiteral("were not numbers")).isEmpty(); };
+    row.warned = [](const Rig &rig) {
+        return !rig.log().filter(QRegularExpression(QStringLiteral("of the pedal's answer (was|were) not"))).isEmpty();
+    };
     row.reply = [](Rig &rig) { return effectAnswer(rig, readRequest(rig)); };
     row.malformedLine = [](const Rig &) { return 5; };
     row.closeOwnWindow = closeParameterWindow;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -85,6 +86,58 @@ TEST(InstallationSettings, UnknownBackendFallsBackToTheRealPedal)
     QTemporaryDir dir;
     const InstallationSettings settings = InstallationSettings::load(writeIni(dir, "[usb]\nbackend=serial\n"));
     EXPECT_EQ(settings.backend, InstallationSettings::Backend::Ftdi);
+}
+
+// run-editor.sh --simulated and --ftdi set the backend through this script.
+QByteArray setBackend(const QString &ini, const char *backend)
+{
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral(KALVEN_SOURCE_DIR "/scripts/set-backend.sh"), ini, QString::fromLatin1(backend)});
+    EXPECT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+    QFile file(ini);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+TEST(InstallationSettings, TheStartScriptSetsTheBackendOnceAndKeepsTheRest)
+{
+    const struct {
+        const char *name;
+        QByteArray before;  // null: no file
+        QByteArray after;
+    } cases[] = {
+        {"no file", QByteArray(), "[usb]\nbackend=simulated\n"},
+        {"empty", "", "[usb]\nbackend=simulated\n"},
+        {"backend replaced", "[usb]\nbackend=ftdi\n[version_check]\nhost=h\n",
+         "[usb]\nbackend=simulated\n[version_check]\nhost=h\n"},
+        {"CR LF", "[usb]\r\nbackend=ftdi\r\n[version_check]\r\nhost=h\r\n",
+         "[usb]\r\nbackend=simulated\r\n[version_check]\r\nhost=h\r\n"},
+        {"CR LF, no backend yet", "[version_check]\r\nhost=h\r\n",
+         "[version_check]\r\nhost=h\r\n[usb]\r\nbackend=simulated\r\n"},
+        {"blank after the section name", "[usb] \nbackend = ftdi\n", "[usb] \nbackend=simulated\n"},
+        {"blanks inside the brackets, CR LF", " [ usb ]\t\r\nbackend=ftdi\r\n", " [ usb ]\t\r\nbackend=simulated\r\n"},
+        {"section without the key", "[usb]\n[simulated]\ntrace_file=/tmp/t\n",
+         "[usb]\nbackend=simulated\n[simulated]\ntrace_file=/tmp/t\n"},
+        {"section last, without the key", "[simulated]\nbootloader=true\n[usb]\n",
+         "[simulated]\nbootloader=true\n[usb]\nbackend=simulated\n"},
+        {"no section", "[version_check]\nhost=h\n", "[version_check]\nhost=h\n[usb]\nbackend=simulated\n"},
+        {"no line end at the end", "[usb]\nbackend=ftdi", "[usb]\nbackend=simulated\n"},
+        {"a second section left by an earlier run", "[usb]\nbackend=ftdi\n[usb ]\nbackend=ftdi\n",
+         "[usb]\nbackend=simulated\n[usb ]\n"},
+        {"backend of another section kept", "[other]\nbackend=x\n[usb]\nbackend=ftdi\n",
+         "[other]\nbackend=x\n[usb]\nbackend=simulated\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString ini = c.before.isNull() ? dir.filePath(QStringLiteral("KALVEN_Editor.ini")) : writeIni(dir, c.before);
+        EXPECT_EQ(setBackend(ini, "simulated"), c.after);
+        EXPECT_EQ(InstallationSettings::load(ini).backend, InstallationSettings::Backend::Simulated);
+        setBackend(ini, "ftdi");
+        EXPECT_EQ(InstallationSettings::load(ini).backend, InstallationSettings::Backend::Ftdi);
+    }
 }
 
 }  // namespace

@@ -85,21 +85,26 @@ TEST_F(OpenFxTest, RepliesThatNameNoEffectChangeNothingBeyondTheNumbers)
     const struct {
         const char *name;
         QByteArray reply;
-        const char *error;
+        QString error;
         const char *label;
     } cases[] = {
         {"effect 0", "x\r\n0\r\n1\r\n4\r\n",
-         "The pedal reports effect number 0: it runs no effect. Upload an effect first.", "Firmware Version: 4"},
-        {"past the catalogue", "x\r\n59\r\n1\r\n4\r\n",
-         "The pedal reports effect number 59, which is not in the editor's catalogue (numbers 1 to 58).",
+         QStringLiteral("The pedal reports effect number 0: it runs no effect. Upload an effect first."),
          "Firmware Version: 4"},
-        {"not a number", "x\r\n12a\r\n1\r\n4\r\n", "'12a' is not a valid integer value", "Firmware Version: 4"},
+        {"past the catalogue", "x\r\n59\r\n1\r\n4\r\n",
+         QStringLiteral("The pedal reports effect number 59, which is not in the editor's catalogue (numbers 1 to 58)."),
+         "Firmware Version: 4"},
+        {"not a number", "x\r\n12a\r\n1\r\n4\r\n", QStringLiteral("'12a' is not a valid integer value"),
+         "Firmware Version: 4"},
+        {"a line of 60 000 bytes", "x\r\n" + QByteArray(60000, '9') + "x\r\n1\r\n4\r\n",
+         QStringLiteral("'%1\u2026' is not a valid integer value").arg(QString(80, QLatin1Char('9'))),
+         "Firmware Version: 4"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         openFx(c.reply);
-        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{c.error});
         EXPECT_EQ(ui().lblFirmwareVersion->text(), QString::fromLatin1(c.label));
         EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
         EXPECT_TRUE(app->main.PedalEffectName.isEmpty());

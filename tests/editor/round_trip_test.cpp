@@ -140,7 +140,7 @@ TEST_F(RoundTripTest, AMalformedLineIsReadAsZeroAndReported)
     pedal.clearWritten();
     pedal.shapeAnswers(sim::faults::replaceLine(5, "x1"));  // the second byte of pot 1's value
     ui().btnRequest->click();
-    EXPECT_TRUE(log().contains(QStringLiteral("1 lines of the pedal's answer were not numbers; each was read as 0.")));
+    EXPECT_TRUE(log().contains(QStringLiteral("1 line of the pedal's answer was not a number; it was read as 0.")));
     EXPECT_EQ(app->fx.PedalValues[1], 0xE000 / 8192);  // 00 7F E0 00 read as 00 00 E0 00
 }
 

@@ -81,6 +81,7 @@ TEST_F(VersionCheckTest, TheTimerAsksForTheVersionPageOnceAfterStart)
     startWithHost(server.hostSetting());
     EXPECT_TRUE(main().TimerCheckWebVersion->isActive());
     EXPECT_EQ(main().TimerCheckWebVersion->interval(), 1000);
+    EXPECT_EQ(main().NetHTTPRequest1.transferTimeout(), 60000);
 
     ASSERT_TRUE(waitUntil([this] { return label() == "New version available!"; }));
     EXPECT_FALSE(main().TimerCheckWebVersion->isActive());
@@ -165,6 +166,78 @@ TEST_F(VersionCheckTest, NoReplyShowsTheErrorBoxAndChangesNothing)
         EXPECT_TRUE(app->main.WebVersion.isEmpty());
         // Nothing was asked of a server the editor does not trust.
         EXPECT_TRUE(server.requests.isEmpty());
+
+        app.reset();
+        dialogs.clear();
+    }
+}
+
+TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
+{
+    using Delivery = VersionPageServer::Delivery;
+    // Takes the connection and never begins the secure channel.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString silentHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    const QString stalled = QStringLiteral("The version check gave up: %1 sent nothing for 0.3 seconds.");
+    const QString head = QString(80, QLatin1Char('9')) + QChar(0x2026);
+    const struct {
+        const char *name;
+        Delivery delivery;
+        int status;
+        QByteArray reason, body;
+        QString host;  // empty: the server
+        QString error;  // in the error box, %1 standing for the host; empty: no error box
+        QString message;  // the message box; empty: none
+        QString menu;
+    } cases[] = {
+        {"cut short after the head", Delivery::CutAfterHead, 200, "OK", "10.0.0", {}, QStringLiteral("closed"), {},
+         QStringLiteral("New version available:")},
+        {"cut short after a 404 head", Delivery::CutAfterHead, 404, "Not Found", "10.0.0", {},
+         QStringLiteral("closed"), {}, QStringLiteral("New version available:")},
+        {"dropped after the head", Delivery::DroppedAfterHead, 200, "OK", "10.0.0", {}, QStringLiteral("*"), {},
+         QStringLiteral("New version available:")},
+        {"stalled after the head", Delivery::StallAfterHead, 200, "OK", "10.0.0", {}, stalled, {},
+         QStringLiteral("New version available:")},
+        {"silent after the request", Delivery::Silent, 200, "OK", "10.0.0", {}, stalled, {},
+         QStringLiteral("New version available:")},
+        {"silent from the start", Delivery::Whole, 200, "OK", "10.0.0", silentHost, stalled, {},
+         QStringLiteral("New version available:")},
+        {"a body of 10 MB", Delivery::Whole, 200, "OK", QByteArray(10 * 1024 * 1024, '9'), {}, {}, {},
+         QStringLiteral("New version available: ") + head},
+        {"a body of 10 MB cut short", Delivery::CutAfterHead, 200, "OK", QByteArray(10 * 1024 * 1024, '9'), {}, {},
+         {}, QStringLiteral("New version available: ") + head},
+        {"a 404 with a body of 10 MB", Delivery::Whole, 404, "Not Found", QByteArray(10 * 1024 * 1024, '9'), {}, {},
+         QStringLiteral("Error: Not Found"), QStringLiteral("New version available: ")},
+        {"a body at the limit", Delivery::Whole, 200, "OK", QByteArray(1024, 'v'), {}, {}, {},
+         QStringLiteral("New version available: ") + QString(1024, QLatin1Char('v'))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer(c.status, c.reason, c.body);
+        server.deliver(c.delivery);
+        const QString host = c.host.isEmpty() ? server.hostSetting() : c.host;
+        startWithHost(host);
+        // Only where the time-out is the outcome: writing 10 MB can hold the loop up for longer.
+        if (c.error == stalled)
+            main().NetHTTPRequest1.setTransferTimeout(300);
+        runCheck();
+
+        const QString error = c.error.contains(QLatin1String("%1")) ? c.error.arg(host) : c.error;
+        const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+        if (error.isEmpty()) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        } else {
+            ASSERT_EQ(errors.size(), 1);
+            // A dropped connection is named differently by each TLS library: any error will do.
+            if (error != QLatin1String("*")) {
+                EXPECT_TRUE(errors.first().contains(error, Qt::CaseInsensitive)) << errors.first().toStdString();
+            }
+        }
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
+                  c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        EXPECT_EQ(menuText(), c.menu);
+        EXPECT_EQ(label(), QString());
 
         app.reset();
         dialogs.clear();

@@ -79,6 +79,8 @@ TEST(ConfigurationFile, RefusedBeforeAnythingMoves)
         const char *error;  // empty: accepted
     } cases[] = {
         {"short", "1\n2\n3\n", {}, "Fuzz.txt holds 3 lines, but this effect's configuration has 16. Nothing was loaded."},
+        {"one line", "1\r\n", {}, "Fuzz.txt holds 1 line, but this effect's configuration has 16. Nothing was loaded."},
+        {"empty", "", {}, "Fuzz.txt holds 0 lines, but this effect's configuration has 16. Nothing was loaded."},
         {"value not a number", "1\nx2\n0\n0\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n100\n100\n", {},
          "'x2' is not a valid integer value"},
         {"limits of unassigned pots are never converted", "1\n2\n0\n0\nNA\nexp\nNA\nNA\nt\nTrue\nF\nF\nbad\n-\n?\n\n", {}, ""},

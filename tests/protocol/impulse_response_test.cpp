@@ -251,6 +251,8 @@ TEST(LoadImpulseResponse, RefusesWhatThePedalCannotTake)
          "does not hold integer PCM samples (audio format 65534)", true},
         {"one sample short", wav::canonical(24, n - 1), "holds 881 samples. This effect takes 882.", true},
         {"one sample short in stereo", wav::canonical(32, n - 1, 2), "holds 881 samples", true},
+        {"a single sample", wav::canonical(24, 1), "holds 1 sample. This effect takes 882.", true},
+        {"1-bit", wav::canonical(1, n), "has 1 bit per sample.", true},
         {"no channels", wav::riff({wav::fmt(wav::kPcm, 0, 24), wav::chunk("data", QByteArray(3 * n, 'x'))}),
          "holds 0 samples", true},
     };

@@ -6,6 +6,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +28,8 @@ VersionPageServer::VersionPageServer()
     configuration.setLocalCertificate(QSslCertificate(readFile(folder_.filePath("server.pem"))));
     configuration.setPrivateKey(QSslKey(readFile(folder_.filePath("server.key")), QSsl::Ec));
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    // A client that may speak HTTP/2 picks it here.
+    configuration.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, "http/1.1"});
     server_.setSslConfiguration(configuration);
     connect(&server_, &QSslServer::startedEncryptionHandshake, this, [this] { ++connections; });
     connect(&server_, &QTcpServer::pendingConnectionAvailable, this, &VersionPageServer::serve);
@@ -84,9 +87,10 @@ QString VersionPageServer::hostSetting() const
 
 void VersionPageServer::answer(int status, const QByteArray &reason, const QByteArray &body)
 {
-    response_ = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
+    head_ = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+            "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\nConnection: close\r\n\r\n";
+    body_ = body;
 }
 
 void VersionPageServer::serve()
@@ -100,8 +104,27 @@ void VersionPageServer::serve()
                 return;
             socket->setProperty("answered", true);
             requests << head;
-            socket->write(response_);
-            socket->disconnectFromHost();
+            switch (delivery_) {
+            case Delivery::Whole:
+                socket->write(head_ + body_);
+                socket->disconnectFromHost();
+                break;
+            case Delivery::CutAfterHead:
+                socket->write(head_ + body_.left(body_.size() / 2));
+                socket->disconnectFromHost();
+                break;
+            case Delivery::DroppedAfterHead:
+                socket->write(head_ + body_.left(body_.size() / 2));
+                socket->flush();
+                // Let the bytes leave before the socket goes without a close of the secure channel.
+                QTimer::singleShot(100, socket, [socket] { socket->abort(); });
+                break;
+            case Delivery::StallAfterHead:
+                socket->write(head_);
+                break;
+            case Delivery::Silent:
+                break;
+            }
         });
     }
 }

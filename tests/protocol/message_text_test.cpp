@@ -1,0 +1,39 @@
+#include "protocol/message_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QuotedHead, ShortTextsStandAsTheyAreLongOnesShowTheirFirst80Characters)
+{
+    const QString eighty(80, QLatin1Char('a'));
+    const QChar ellipsis(0x2026);
+    // A character outside the basic plane is two code units: never cut between them.
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const struct {
+        const char *name;
+        QString text;
+        QString quoted;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"line ends kept", QStringLiteral(" 12\r\n"), QStringLiteral(" 12\r\n")},
+        {"exactly 80", eighty, eighty},
+        {"81", eighty + QLatin1Char('b'), eighty + ellipsis},
+        {"10 MB", QString(10 * 1024 * 1024, QLatin1Char('a')), eighty + ellipsis},
+        {"pair across the cut", eighty.left(79) + clef + QLatin1Char('z'), eighty.left(79) + ellipsis},
+        {"pair ending at the cut", eighty.left(78) + clef + QLatin1Char('z'), eighty.left(78) + clef + ellipsis},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quotedHead(c.text), c.quoted);
+    }
+}
+
+TEST(Counted, OneTakesTheSingular)
+{
+    const std::pair<qsizetype, const char *> cases[] = {{0, "0 lines"}, {1, "1 line"}, {2, "2 lines"}, {11, "11 lines"}};
+    for (const auto &[count, text] : cases)
+        EXPECT_EQ(counted(count, QStringLiteral("line"), QStringLiteral("lines")), QString::fromLatin1(text));
+}
+
+}  // namespace
