@@ -1,10 +1,10 @@
 // The hidden test buttons and the Support item.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
 #include "protocol/hex_codec.h"
 #include "protocol/text_lines.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,22 +12,22 @@
 void TformMain::btnUploadFileClick()
 {
     // One exchange at a time; a click during another is ignored.
-    auto session = app_.exchange.begin();
+    auto session = ctx_.exchange.begin();
     if (!session)
         return;
 
-    const QString path = app_.dialogs.openFile(OpenDialog1Filter, OpenDialog1FilterIndex);
+    const QString path = ctx_.dialogs.openFile(OpenDialog1Filter, OpenDialog1FilterIndex);
     if (!path.isEmpty()) {
-        app_.exchange.showUsbErrors();
-        app_.addToMemo(path);
-        app_.addToMemo(QFileInfo(path).fileName());
+        ctx_.exchange.showUsbErrors();
+        ctx_.addToMemo(path);
+        ctx_.addToMemo(QFileInfo(path).fileName());
 
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
         const QString text = decodeText(file.readAll());
-        app_.addToMemo(text);
-        app_.addToMemo(QString::number(text.size()));
+        ctx_.addToMemo(text);
+        ctx_.addToMemo(QString::number(text.size()));
 
         const qsizetype n = text.size() / 2;
         if (n > D2XXUnit::kBufferSize) {
@@ -38,8 +38,8 @@ void TformMain::btnUploadFileClick()
         }
         // The whole pair count goes out, whatever the conversion stopped at.
         const int converted = session->writeHex(text, static_cast<int>(n));
-        app_.addToMemo(QStringLiteral("num of bytes: ") + QString::number(converted));
-        app_.addToMemo(QStringLiteral("write to device"));
+        ctx_.addToMemo(QStringLiteral("num of bytes: ") + QString::number(converted));
+        ctx_.addToMemo(QStringLiteral("write to device"));
     }
 
     if (!session->WaitForReply())
@@ -53,7 +53,7 @@ void TformMain::btnUploadFileClick()
             const auto &buffer = session->inBuffer();
             const QByteArray bytes(reinterpret_cast<const char *>(buffer.data()),
                                    static_cast<qsizetype>(buffer.size()));
-            app_.addToMemo(QStringLiteral("received: ") + eightBitText(bytes));
+            ctx_.addToMemo(QStringLiteral("received: ") + eightBitText(bytes));
         }
     } while (received > 0);
 }
@@ -61,10 +61,10 @@ void TformMain::btnUploadFileClick()
 void TformMain::btnTestClick()
 {
     QString text = QStringLiteral("%1").arg(10, 8, 16, QLatin1Char('0')).toUpper();
-    app_.PrintLog(text);
+    ctx_.PrintLog(text);
     if (text.size() > 2)
         text = text.right(2);
-    app_.PrintLog(text);
+    ctx_.PrintLog(text);
 }
 
 void TformMain::menuSupportClick()

@@ -1,9 +1,9 @@
 // The check for a newer editor version on the maker's web site.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
 #include "editor/version_check.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
 #include <QAction>
@@ -17,7 +17,7 @@ void TformMain::prepareVersionRequest()
 {
     if (!NetHTTPClient1)
         NetHTTPClient1 = new QNetworkAccessManager(this);
-    const QString host = app_.settings.versionHost;
+    const QString host = ctx_.settings.versionHost;
     const QUrl url = versionPageUrl(host);
     if (url.isEmpty() && !host.isEmpty())
         qWarning("Version check off: the host setting \"%s\" is not a host name with an optional port",
@@ -42,7 +42,7 @@ void TformMain::checkmostrecentversiononwebsite()
     QNetworkReply *reply = NetHTTPClient1->get(NetHTTPRequest1);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        guarded(app_.dialogs, [this, reply] { WebRequestCompleted(reply); });
+        guarded(ctx_.dialogs, [this, reply] { WebRequestCompleted(reply); });
     });
 }
 
@@ -53,11 +53,11 @@ void TformMain::WebRequestCompleted(QNetworkReply *reply)
     if (!status.isValid())
         throw EditorError(reply->errorString());
 
-    MainUnit &main = app_.main;
+    MainUnit &main = ctx_.main;
     if (status.toInt() == 200) {
         main.WebVersion = QString::fromUtf8(reply->readAll());
     } else {
-        app_.dialogs.message(QStringLiteral("Error: ") +
+        ctx_.dialogs.message(QStringLiteral("Error: ") +
                              reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
     menuNewAppVersion->setText(menuNewAppVersion->text() + QLatin1Char(' ') + main.WebVersion);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fx_parameters/fx_parameters_unit.h"
 #include "protocol/configuration_file.h"
+#include "window_context/fx_parameters_unit.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class EditorApp;
+struct FXParametersContext;
 class ParameterSwitch;
 class QCheckBox;
 class QComboBox;
@@ -34,7 +34,7 @@ public:
     template <typename Control>
     using Table = std::array<QPointer<Control>, kMaxControls>;
 
-    explicit TformFXParameters(EditorApp &app);
+    explicit TformFXParameters(const FXParametersContext &context);
     ~TformFXParameters() override;
 
     void EnableDisableControls(bool enable);
@@ -118,7 +118,7 @@ private:
     template <typename Control>
     static int indexOf(const Table<Control> &table, const QObject *sender, int first, int end);
 
-    EditorApp &app_;
+    const FXParametersContext &ctx_;
 };
 
 template <typename Control>

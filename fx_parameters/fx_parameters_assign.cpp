@@ -1,22 +1,22 @@
 // Assignments of parameters to the pedal's own controls, and reverse flags.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "protocol/assignments.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 void TformFXParameters::boxAssignOnChange(QObject *sender)
 {
-    const int k = indexOf(AssignBoxes, sender, 0, static_cast<int>(app_.fx.ControlCount));
+    const int k = indexOf(AssignBoxes, sender, 0, static_cast<int>(ctx_.fx.ControlCount));
     if (k >= 0)
         SetAssignment(k);
 }
 
 void TformFXParameters::SetAssignment(int k)
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     for (auto &row : fx.AssignTable)
         row[k] = 0;
     const int i = AssignBoxes[k] ? AssignBoxes[k]->currentIndex() : -1;
@@ -32,19 +32,19 @@ void TformFXParameters::SetAssignment(int k)
 
 QByteArray TformFXParameters::BuildAssignmentMessage()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     QStringList lines;
     fx.AssignmentMessage =
         protocol::BuildAssignmentBlock(fx.AssignTable, fx.ReverseFlags, static_cast<int>(fx.ControlCount), &lines);
     for (const QString &line : lines)
-        app_.PrintLog(line);
+        ctx_.PrintLog(line);
     return fx.AssignmentMessage;
 }
 
 void TformFXParameters::ApplyAssignments()
 {
-    FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    FXParametersUnit &fx = ctx_.fx;
+    const std::vector<std::uint8_t> &data = ctx_.main.PedalData;
     const int count = static_cast<int>(fx.ControlCount);
     const std::size_t rows = 4 * std::size_t(count);
     if (data.size() < rows + protocol::kPedalControls * protocol::kMaxControls)
@@ -79,8 +79,8 @@ void TformFXParameters::ApplyAssignments()
 
 void TformFXParameters::ApplyReverseFlags()
 {
-    FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    FXParametersUnit &fx = ctx_.fx;
+    const std::vector<std::uint8_t> &data = ctx_.main.PedalData;
     const int count = static_cast<int>(fx.ControlCount);
     const std::size_t flags = 4 * std::size_t(count) + protocol::kPedalControls * protocol::kMaxControls;
     if (data.size() < flags + protocol::kMaxControls)

@@ -1,9 +1,9 @@
 // The pots' minimum and maximum limits.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "protocol/limits.h"
 #include "protocol/parameter_values.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -29,28 +29,28 @@ void TformFXParameters::showLimit(QPushButton *button, const std::optional<QStri
 
 void TformFXParameters::btnMinClick(QObject *sender)
 {
-    const int k = indexOf(MinButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(MinButtons, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SetMinMax(k, protocol::MinKind);
 }
 
 void TformFXParameters::btnMaxClick(QObject *sender)
 {
-    const int k = indexOf(MaxButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(MaxButtons, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SetMinMax(k, protocol::MaxKind);
 }
 
 void TformFXParameters::ClearMinMaxClick(QObject *sender)
 {
-    const int k = indexOf(ClearButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(ClearButtons, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SetMinMax(k, protocol::ClearKind);
 }
 
 void TformFXParameters::SetMinMax(int k, const QString &kind)
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     if (kind == protocol::ClearKind) {
         for (auto *table : {&MinButtons, &MaxButtons}) {
             if (QPushButton *button = (*table)[k])
@@ -67,7 +67,7 @@ void TformFXParameters::SetMinMax(int k, const QString &kind)
     const auto v = static_cast<std::uint32_t>(params::RoundHalfToEven(PotTrackBars[k]->value()));
     const bool minimum = kind == protocol::MinKind;
     if (minimum ? v > fx.MaxValues[k] : fx.MinValues[k] > v) {
-        app_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
+        ctx_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
         return;
     }
     (minimum ? fx.MinValues : fx.MaxValues)[k] = v;
@@ -78,16 +78,16 @@ void TformFXParameters::SetMinMax(int k, const QString &kind)
 
 void TformFXParameters::SendMinMax(int k, std::uint32_t value, const QString &kind)
 {
-    app_.PrintLog(QStringLiteral("valstr: ") + protocol::limitValueText(value));
+    ctx_.PrintLog(QStringLiteral("valstr: ") + protocol::limitValueText(value));
     const auto which = kind == protocol::MinKind ? PedalExchange::ShortKey::Minimum : PedalExchange::ShortKey::Maximum;
     // Held while another exchange runs, and sent when it ends.
-    app_.exchange.sendShort({k, which}, protocol::MinMaxMessage(kind, k, value), true);
+    ctx_.exchange.sendShort({k, which}, protocol::MinMaxMessage(kind, k, value), true);
 }
 
 void TformFXParameters::ApplyMinMaxValues()
 {
-    FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    FXParametersUnit &fx = ctx_.fx;
+    const std::vector<std::uint8_t> &data = ctx_.main.PedalData;
     const std::size_t values = 4 * std::size_t(fx.ControlCount);
     if (data.size() < values + kMaximumAt + fx.PotCount)
         return;

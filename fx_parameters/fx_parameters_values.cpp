@@ -1,9 +1,9 @@
 // The live link between the window's controls and the pedal's parameters.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "fx_parameters/parameter_switch.h"
 #include "protocol/parameter_values.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,18 +11,18 @@
 
 void TformFXParameters::PotParameterChange(QObject *sender)
 {
-    if (app_.main.LiveRequest)
+    if (ctx_.main.LiveRequest)
         return;
-    const int k = indexOf(PotTrackBars, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(PotTrackBars, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SendPotValue(k);
 }
 
 void TformFXParameters::SwitchParameterClick(QObject *sender)
 {
-    if (app_.main.LiveRequest)
+    if (ctx_.main.LiveRequest)
         return;
-    const FXParametersUnit &fx = app_.fx;
+    const FXParametersUnit &fx = ctx_.fx;
     const int k = indexOf(SwitchControls, sender, static_cast<int>(fx.PotCount),
                           static_cast<int>(fx.PotCount + fx.SwitchCount));
     if (k < 0)
@@ -34,7 +34,7 @@ void TformFXParameters::SwitchParameterClick(QObject *sender)
 void TformFXParameters::MultiSwitchOnChange(QObject *sender)
 {
     // Selectors send in live mode too.
-    const FXParametersUnit &fx = app_.fx;
+    const FXParametersUnit &fx = ctx_.fx;
     const int k = indexOf(MultiSwitchBoxes, sender, static_cast<int>(fx.PotCount + fx.SwitchCount),
                           static_cast<int>(fx.ControlCount));
     if (k >= 0)
@@ -59,27 +59,27 @@ void TformFXParameters::SendMultiSwitchValue(int k)
         return;
     // Without options, or with none selected, there is no value to send.
     const std::optional<std::int32_t> value =
-        params::SelectorValue(app_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
+        params::SelectorValue(ctx_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
     if (value)
         sendValue(k, *value, QStringLiteral("data sent multiswitch "), false);
 }
 
 void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo)
 {
-    const params::SetParameter message = params::SetParameterMessage(app_.fx.ParamAddresses[k], value);
+    const params::SetParameter message = params::SetParameterMessage(ctx_.fx.ParamAddresses[k], value);
     const QString line = logPrefix + QString::number(k) + QStringLiteral(": ") + message.hex;
     if (toMemo)
-        app_.addToMemo(line);
+        ctx_.addToMemo(line);
     else
-        app_.PrintLog(line);
+        ctx_.PrintLog(line);
     // Held while another exchange runs, and sent when it ends.
-    app_.exchange.sendShort(PedalExchange::ShortKey{k, PedalExchange::ShortKey::Value}, message.bytes, false);
+    ctx_.exchange.sendShort(PedalExchange::ShortKey{k, PedalExchange::ShortKey::Value}, message.bytes, false);
 }
 
 void TformFXParameters::ApplyParameterValues()
 {
-    FXParametersUnit &fx = app_.fx;
-    const std::vector<std::uint8_t> &data = app_.main.PedalData;
+    FXParametersUnit &fx = ctx_.fx;
+    const std::vector<std::uint8_t> &data = ctx_.main.PedalData;
     const std::uint32_t count = fx.ControlCount;
     // A reply too short for every control is not applied at all.
     if (data.size() >= 4 * std::size_t(count)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/dialog_service.h"
 #include "protocol/editor_error.h"
+#include "window_context/dialog_service.h"
 
 #include <QString>
 
