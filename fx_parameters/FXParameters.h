@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,6 +114,9 @@ private:
     void SendMinMax(int k, std::uint32_t value, const QString &kind);
     // A limit's caption on its button, enabled; none: "-", disabled.
     static void showLimit(QPushButton *button, const std::optional<QString> &caption);
+
+    // A control's slot: the handler for `sender`, inside the guard every handler runs in.
+    std::function<void()> guardedSlot(void (TformFXParameters::*handle)(QObject *), QObject *sender);
 
     // Index of `sender` in `table` between `first` and `end`, -1 if absent.
     template <typename Control>

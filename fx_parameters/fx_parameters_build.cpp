@@ -3,6 +3,7 @@
 
 #include "fx_parameters/parameter_switch.h"
 #include "window_context/fx_parameters_context.h"
+#include "window_context/handler_guard.h"
 #include "window_context/resource_lines.h"
 
 #include <QCheckBox>
@@ -32,6 +33,11 @@ Control *place(Control *control, int x, std::uint32_t row, int width)
 }
 
 }  // namespace
+
+std::function<void()> TformFXParameters::guardedSlot(void (TformFXParameters::*handle)(QObject *), QObject *sender)
+{
+    return [this, handle, sender] { guarded(ctx_.dialogs, [&] { (this->*handle)(sender); }); };
+}
 
 void TformFXParameters::LoadControlLayout()
 {
@@ -66,7 +72,7 @@ void TformFXParameters::CreatePotControls()
         auto *bar = place(new QSlider(Qt::Horizontal, this), 160, k, 100);
         bar->setRange(0, kTrackBarMax);
         bar->setEnabled(ctx_.main.EffectOnPedal);
-        connect(bar, &QSlider::valueChanged, this, [this, bar] { PotParameterChange(bar); });
+        connect(bar, &QSlider::valueChanged, this, guardedSlot(&TformFXParameters::PotParameterChange, bar));
         PotTrackBars[k] = bar;
 
         auto *label = place(new QLabel(fx.ControlLines[k], this), 10, k, 150);
@@ -81,7 +87,7 @@ void TformFXParameters::CreateSwitchControls()
     for (std::uint32_t k = fx.PotCount; k < fx.PotCount + fx.SwitchCount; ++k) {
         auto *control = place(new ParameterSwitch(this), 190, k, 40);
         control->setEnabled(ctx_.main.EffectOnPedal);
-        connect(control, &ParameterSwitch::clicked, this, [this, control] { SwitchParameterClick(control); });
+        connect(control, &ParameterSwitch::clicked, this, guardedSlot(&TformFXParameters::SwitchParameterClick, control));
         SwitchControls[k] = control;
 
         const layout::SwitchLine line = layout::SplitSwitchLine(fx.ControlLines[k]);
@@ -117,7 +123,7 @@ void TformFXParameters::CreateMultiSwitchControls()
         }
         // Adding items selects the first; the build selects nothing and sends nothing.
         box->setCurrentIndex(-1);
-        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { MultiSwitchOnChange(box); });
+        connect(box, &QComboBox::currentIndexChanged, this, guardedSlot(&TformFXParameters::MultiSwitchOnChange, box));
     }
 }
 
@@ -129,7 +135,7 @@ void TformFXParameters::CreateAssignBoxes()
             box->addItem(item);
         box->setCurrentIndex(-1);
         box->setEnabled(ctx_.main.EffectOnPedal);
-        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { boxAssignOnChange(box); });
+        connect(box, &QComboBox::currentIndexChanged, this, guardedSlot(&TformFXParameters::boxAssignOnChange, box));
         AssignBoxes[k] = box;
     }
 }
@@ -179,7 +185,7 @@ void TformFXParameters::CreateMinMaxButtons()
             auto *button = place(new QPushButton(kind.text, this), kind.x, k, kind.width);
             button->setToolTip(kind.hint);
             button->setEnabled(false);
-            connect(button, &QPushButton::clicked, this, [this, button, click = kind.click] { (this->*click)(button); });
+            connect(button, &QPushButton::clicked, this, guardedSlot(kind.click, button));
             kind.table[k] = button;
         }
     }
