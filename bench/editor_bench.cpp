@@ -6,15 +6,15 @@
 //   kalven_bench --startup KIND SPAWN_NS
 //                                (internal) one start-up of KIND = editor|bare,
 //                                timed from SPAWN_NS on the monotonic clock
+#include "app/editor_app.h"
 #include "bench/firmware_bench.h"
 #include "editor/PrintConsole.h"
-#include "editor/dialog_service.h"
-#include "editor/editor_app.h"
 #include "editor/main.h"
-#include "editor/main_unit.h"
-#include "editor/resource_lines.h"
 #include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "window_context/dialog_service.h"
+#include "window_context/main_unit.h"
+#include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
 

@@ -1,11 +1,11 @@
 #include "bench/firmware_bench.h"
 
-#include "editor/dialog_service.h"
-#include "editor/editor_app.h"
+#include "app/editor_app.h"
 #include "editor/main.h"
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "pedal_sim/simulated_pedal.h"
 #include "protocol/bootloader_protocol.h"
+#include "window_context/dialog_service.h"
 #include "ui_TformFirmwareUpgrade.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "editor/main.h"
 
-#include "editor/documents_folder.h"
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
 #include "editor/version_check.h"
 #include "protocol/hex_codec.h"
+#include "window_context/documents_folder.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
 #include <QCloseEvent>
@@ -33,10 +33,10 @@ QString pedalDisplayName(const QByteArray &description)
     return eightBitText(description);
 }
 
-TformMain::TformMain(EditorApp &app)
+TformMain::TformMain(const MainWindowContext &context)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TformMain>()), app_(app)
+      ui(std::make_unique<Ui::TformMain>()), ctx_(context)
 {
     ui->setupUi(this);
     setFixedSize(399, 480);
@@ -81,7 +81,7 @@ TformMain::~TformMain() = default;
 template <typename Handler>
 void TformMain::handle(Handler handler)
 {
-    guarded(app_.dialogs, handler);
+    guarded(ctx_.dialogs, handler);
 }
 
 void TformMain::buildMenus()
@@ -136,13 +136,13 @@ void TformMain::buildMenus()
 
 void TformMain::FormCreate()
 {
-    MainUnit &main = app_.main;
+    MainUnit &main = ctx_.main;
 
-    app_.exchange.showUsbErrors();
+    ctx_.exchange.showUsbErrors();
     Timer1->start();
     listDevicesSilently();
 
-    app_.exchange.setSerialSettings(kBaudRate, kWordLength8, kOneStopBit, kNoParity);
+    ctx_.exchange.setSerialSettings(kBaudRate, kWordLength8, kOneStopBit, kNoParity);
 
     main.FirmwareUpgradeMode = false;
     main.EffectOnPedal = false;
@@ -157,7 +157,7 @@ void TformMain::FormCreate()
     ui->chkLiveRequest->setVisible(false);
 
     // Errors from here on end the start-up, as in any handler; the window still opens.
-    guarded(app_.dialogs, [&] {
+    guarded(ctx_.dialogs, [&] {
         create_categories();
         reset_min_max_array();
         prepareVersionRequest();
@@ -172,13 +172,13 @@ void TformMain::FormCreate()
 
 void TformMain::listDevicesSilently()
 {
-    PedalExchange &pedal = app_.exchange;
+    PedalExchange &pedal = ctx_.exchange;
     const D2XXUnit &link = pedal.link();
     pedal.GetFTDeviceCount();
     for (std::uint32_t i = 0; i < link.UsbDeviceCount; ++i) {
         pedal.GetFTDeviceSerialNo(i);
         ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + eightBitText(link.FT_Device_String));
-        app_.main.DeviceSerialNumber = eightBitText(link.FT_Device_String);
+        ctx_.main.DeviceSerialNumber = eightBitText(link.FT_Device_String);
         pedal.GetFTDeviceDescription(i);
         ui->lblDeviceName->setText(pedalDisplayName(link.FT_Device_String));
     }
@@ -190,8 +190,8 @@ void TformMain::Timer1Timer()
 
 void TformMain::reset_min_max_array()
 {
-    app_.fx.MinValues.fill(0);
-    app_.fx.MaxValues.fill(1023);
+    ctx_.fx.MinValues.fill(0);
+    ctx_.fx.MaxValues.fill(1023);
 }
 
 void TformMain::parameterWindowClosed()
@@ -208,7 +208,7 @@ void TformMain::parameterValuesApplied()
 void TformMain::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, also from inside a wait.
-    app_.exchange.abort();
+    ctx_.exchange.abort();
     event->accept();
     QCoreApplication::quit();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/main_unit.h"
+#include "window_context/main_unit.h"
 
 #include <QNetworkRequest>
 #include <QWidget>
@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-class EditorApp;
+struct MainWindowContext;
 class QAction;
 class QListWidget;
 class QListWidgetItem;
@@ -32,7 +32,7 @@ class TformMain : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TformMain(EditorApp &app);
+    explicit TformMain(const MainWindowContext &context);
     ~TformMain() override;
 
     void reset_min_max_array();
@@ -153,7 +153,7 @@ private:
     template <typename Handler>
     void handle(Handler handler);
 
-    EditorApp &app_;
+    const MainWindowContext &ctx_;
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};

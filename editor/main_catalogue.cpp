@@ -1,8 +1,8 @@
 // The effect catalogue's categories and the effect list of the main window.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
-#include "editor/resource_lines.h"
+#include "window_context/main_window_context.h"
+#include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
 
 #include <QKeyEvent>
@@ -44,12 +44,12 @@ void TformMain::lstOtherClick() { categoryClick(6); }
 void TformMain::categoryClick(int index)
 {
     ui->lstEffects->clear();
-    app_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[index]));
+    ctx_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[index]));
     FillEffectList();
-    app_.main.CurrentCategory = MainUnit::CategoryNames[index];
+    ctx_.main.CurrentCategory = MainUnit::CategoryNames[index];
 
     if (index == MainUnit::kImpulseResponseCategory) {
-        app_.dialogs.message(QStringLiteral(
+        ctx_.dialogs.message(QStringLiteral(
             "How to load an impulse response:\r\n"
             "1) Select an IR load algorithm in Impulse Response category\r\n"
             "2) Go to File and click Load IR, choose the desired WAV file\r\n"
@@ -60,7 +60,7 @@ void TformMain::categoryClick(int index)
 
 void TformMain::FillEffectList()
 {
-    ui->lstEffects->addItems(app_.main.ResourceLines);
+    ui->lstEffects->addItems(ctx_.main.ResourceLines);
 }
 
 bool TformMain::move_up_or_down(int key)
@@ -68,13 +68,13 @@ bool TformMain::move_up_or_down(int key)
     QListWidget *list = ui->lstEffects;
     const int row = selectedRow(list);
     if (key == Qt::Key_Up) {
-        app_.PrintLog(QStringLiteral("arrow up pressed"));
+        ctx_.PrintLog(QStringLiteral("arrow up pressed"));
         if (row >= 1)
             list->setCurrentRow(row - 1);
         return true;
     }
     if (key == Qt::Key_Down) {
-        app_.PrintLog(QStringLiteral("arrow down pressed"));
+        ctx_.PrintLog(QStringLiteral("arrow down pressed"));
         if (row < list->count() - 1)
             list->setCurrentRow(row + 1);
         return true;

@@ -2,11 +2,11 @@
 // KALVEN/Vireo of the documents folder.
 #include "editor/main.h"
 
-#include "editor/documents_folder.h"
-#include "editor/editor_app.h"
 #include "fx_parameters/FXParameters.h"
 #include "protocol/configuration_file.h"
 #include "protocol/editor_error.h"
+#include "window_context/documents_folder.h"
+#include "window_context/main_window_context.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,24 +25,24 @@ const QString WindowClosed =
 QString TformMain::configurationFilePath()
 {
     const QString folder = documents::path(documents::KalvenFolder, documents::PedalFolder);
-    if (folder.isEmpty() || app_.main.SelectedEffectName.isEmpty()) {
-        app_.dialogs.message(NoDocumentsPath);
+    if (folder.isEmpty() || ctx_.main.SelectedEffectName.isEmpty()) {
+        ctx_.dialogs.message(NoDocumentsPath);
         return QString();
     }
-    return QDir(folder).filePath(app_.main.SelectedEffectName + QStringLiteral(".txt"));
+    return QDir(folder).filePath(ctx_.main.SelectedEffectName + QStringLiteral(".txt"));
 }
 
 void TformMain::menuSaveConfigurationClick()
 {
-    TformFXParameters &window = *app_.formFXParameters;
+    TformFXParameters &window = *ctx_.formFXParameters;
     if (!window.isVisible()) {
-        app_.dialogs.message(WindowClosed);
+        ctx_.dialogs.message(WindowClosed);
         return;
     }
     // No second configuration command while this one waits for the pedal.
     menuSaveConfiguration->setEnabled(false);
     menuLoadConfiguration->setEnabled(false);
-    const QString effect = app_.main.SelectedEffectName;
+    const QString effect = ctx_.main.SelectedEffectName;
     const RequestResult request = RequestParameters(FailureReport::LogOnly);
     menuSaveConfiguration->setEnabled(true);
     menuLoadConfiguration->setEnabled(true);
@@ -50,11 +50,11 @@ void TformMain::menuSaveConfigurationClick()
         return;
     // Only what the pedal answered is saved.
     if (request.outcome == RequestOutcome::NotApplied) {
-        app_.dialogs.message(QStringLiteral("Nothing was saved. ") + request.problem);
+        ctx_.dialogs.message(QStringLiteral("Nothing was saved. ") + request.problem);
         return;
     }
-    if (!window.isVisible() || app_.main.SelectedEffectName != effect) {
-        app_.dialogs.message(QStringLiteral("Nothing was saved: the parameter window closed or showed another "
+    if (!window.isVisible() || ctx_.main.SelectedEffectName != effect) {
+        ctx_.dialogs.message(QStringLiteral("Nothing was saved: the parameter window closed or showed another "
                                             "effect while the pedal's settings were read."));
         return;
     }
@@ -64,24 +64,24 @@ void TformMain::menuSaveConfigurationClick()
         return;
     const QString error = documents::writeWhole(path, protocol::configurationText(window.CurrentConfiguration()));
     if (!error.isEmpty()) {
-        app_.dialogs.message(QStringLiteral("Error saving file: ") + error);
+        ctx_.dialogs.message(QStringLiteral("Error saving file: ") + error);
         return;
     }
-    app_.dialogs.message(QStringLiteral("FX Configuration File Saved"));
+    ctx_.dialogs.message(QStringLiteral("FX Configuration File Saved"));
 }
 
 void TformMain::menuLoadConfigurationClick()
 {
-    TformFXParameters &window = *app_.formFXParameters;
+    TformFXParameters &window = *ctx_.formFXParameters;
     if (!window.isVisible()) {
-        app_.dialogs.message(WindowClosed);
+        ctx_.dialogs.message(WindowClosed);
         return;
     }
     const QString path = configurationFilePath();
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
-        app_.dialogs.message(QStringLiteral("No configuration file has been saved for ") + app_.main.SelectedEffectName);
+        ctx_.dialogs.message(QStringLiteral("No configuration file has been saved for ") + ctx_.main.SelectedEffectName);
         return;
     }
     QFile file(path);
@@ -90,10 +90,10 @@ void TformMain::menuLoadConfigurationClick()
 
     // The whole file is checked before anything moves.
     const protocol::ConfigurationReading reading =
-        protocol::readConfiguration(file.readAll(), QFileInfo(path).fileName(), static_cast<int>(app_.fx.ControlCount),
-                                    static_cast<int>(app_.fx.PotCount), app_.fx.Assigned);
+        protocol::readConfiguration(file.readAll(), QFileInfo(path).fileName(), static_cast<int>(ctx_.fx.ControlCount),
+                                    static_cast<int>(ctx_.fx.PotCount), ctx_.fx.Assigned);
     if (!reading.configuration)
         throw EditorError(reading.error);
     window.ApplyConfiguration(*reading.configuration);
-    app_.dialogs.message(QStringLiteral("FX Configuration File Loaded"));
+    ctx_.dialogs.message(QStringLiteral("FX Configuration File Loaded"));
 }

@@ -2,9 +2,9 @@
 #include "editor/main.h"
 
 #include "editor/FXInfo.h"
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
 #include "fx_parameters/FXParameters.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
 #include "ui_tformFXInfo.h"
 
 #include <QCoreApplication>
@@ -13,13 +13,13 @@
 
 void TformMain::btnGetFXInfoClick()
 {
-    tformFXInfo &info = *app_.formFXInfo;
-    const MainUnit &main = app_.main;
+    tformFXInfo &info = *ctx_.formFXInfo;
+    const MainUnit &main = ctx_.main;
 
     if (info.isVisible())
         info.close();
     // A hidden parameter window keeps its last place, which still counts.
-    const QRect parameters = app_.formFXParameters->frameGeometry();
+    const QRect parameters = ctx_.formFXParameters->frameGeometry();
     info.move(parameters.x() + parameters.width(), parameters.y());
     info.show();
     info.setWindowTitle(main.SelectedEffectName);

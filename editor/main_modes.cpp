@@ -1,8 +1,8 @@
 // Firmware upgrade mode, live mode and the way to the firmware window.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
 #include "firmware_upgrade/FirmwareUpgrade.h"
+#include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
 #include <QAction>
@@ -11,28 +11,28 @@
 // now is the mode the click asked for.
 void TformMain::menuFirmwareUpgradeModeClick()
 {
-    app_.main.FirmwareUpgradeMode = menuFirmwareUpgradeMode->isChecked();
+    ctx_.main.FirmwareUpgradeMode = menuFirmwareUpgradeMode->isChecked();
 }
 
 // The box and the menu item's mark are not kept in step: each sets the flag.
 void TformMain::chkFirmwareUpgradeModeChange()
 {
-    app_.main.FirmwareUpgradeMode = ui->chkFirmwareUpgradeMode->isChecked();
+    ctx_.main.FirmwareUpgradeMode = ui->chkFirmwareUpgradeMode->isChecked();
 }
 
 void TformMain::menuStartFirmwareUpgradeClick()
 {
-    app_.formFirmwareUpgrade->show();
+    ctx_.formFirmwareUpgrade->show();
 }
 
 void TformMain::menuLiveEnableClick()
 {
     const bool marked = menuLiveEnable->isChecked();
     ui->chkLiveRequest->setEnabled(marked);
-    app_.main.LiveRequest = marked;
+    ctx_.main.LiveRequest = marked;
 }
 
 void TformMain::chkLiveRequestChange()
 {
-    app_.main.LiveRequest = ui->chkLiveRequest->isChecked();
+    ctx_.main.LiveRequest = ui->chkLiveRequest->isChecked();
 }

@@ -1,20 +1,20 @@
 // Open FX: which effect the pedal runs; and Store Settings On Pedal.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
-#include "editor/resource_lines.h"
 #include "fx_parameters/FXParameters.h"
 #include "protocol/editor_error.h"
 #include "protocol/effect_info.h"
 #include "protocol/integer_text.h"
 #include "protocol/read_request.h"
+#include "window_context/main_window_context.h"
+#include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
 
 void TformMain::btnOpenEffectClick()
 {
     protocol::EffectInfoReply reply;
     {
-        auto session = app_.exchange.begin();
+        auto session = ctx_.exchange.begin();
         if (!session)
             return;
         reply = protocol::RequestEffectInfo(*session, {[this] { ui->btnOpenEffect->setEnabled(false); },
@@ -23,20 +23,20 @@ void TformMain::btnOpenEffectClick()
     ParseEffectInfo(reply);
     LookUpPedalEffectName();
 
-    MainUnit &main = app_.main;
-    TformFXParameters &window = *app_.formFXParameters;
+    MainUnit &main = ctx_.main;
+    TformFXParameters &window = *ctx_.formFXParameters;
     if (window.isVisible())
         window.close();
     placeParameterWindow();
     window.setWindowTitle(main.PedalEffectName + QStringLiteral(" v") + QString::number(main.PedalEffectVersion));
     window.show();
-    window.setClientHeight((static_cast<int>(app_.fx.ControlCount) + 2) * 25 + 10);
+    window.setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
     window.EnableDisableControls(false);
     ui->btnRequest->setEnabled(true);
 
     for (int i = 0; i < MainUnit::kCategoryCount; ++i) {
         ui->lstEffects->clear();
-        app_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[i]));
+        ctx_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[i]));
         int row = -1;
         if (FindPedalEffectInCategory(i, &row)) {
             FillEffectList();
@@ -48,23 +48,23 @@ void TformMain::btnOpenEffectClick()
 
 void TformMain::ParseEffectInfo(const protocol::EffectInfoReply &reply)
 {
-    MainUnit &main = app_.main;
+    MainUnit &main = ctx_.main;
     main.PedalEffectNumber = static_cast<quint32>(StrToInt(reply.effectNumber));
     main.PedalEffectVersion = static_cast<quint32>(StrToInt(reply.effectVersion));
     main.PedalFirmwareVersion = static_cast<quint32>(StrToInt(reply.firmwareVersion));
 
-    app_.PrintLog(QStringLiteral("effect number DEC: ") + QString::number(main.PedalEffectNumber));
-    app_.PrintLog(QStringLiteral("effect number HEX: ") +
+    ctx_.PrintLog(QStringLiteral("effect number DEC: ") + QString::number(main.PedalEffectNumber));
+    ctx_.PrintLog(QStringLiteral("effect number HEX: ") +
                   QStringLiteral("%1").arg(main.PedalEffectNumber, 8, 16, QLatin1Char('0')).toUpper());
-    app_.PrintLog(QStringLiteral("effect version: ") + QString::number(main.PedalEffectVersion));
-    app_.PrintLog(QStringLiteral("firmware version: ") + QString::number(main.PedalFirmwareVersion));
+    ctx_.PrintLog(QStringLiteral("effect version: ") + QString::number(main.PedalEffectVersion));
+    ctx_.PrintLog(QStringLiteral("firmware version: ") + QString::number(main.PedalFirmwareVersion));
     ui->lblFirmwareVersion->setText(QStringLiteral("Firmware Version: ") + QString::number(main.PedalFirmwareVersion));
 }
 
 void TformMain::LookUpPedalEffectName()
 {
-    MainUnit &main = app_.main;
-    app_.LoadResourceLines(QStringLiteral("effect_list"));
+    MainUnit &main = ctx_.main;
+    ctx_.LoadResourceLines(QStringLiteral("effect_list"));
     // Entry 0 is no effect, and a number past the catalogue names none: say so
     // before anything else changes.
     if (main.PedalEffectNumber == 0) {
@@ -78,10 +78,10 @@ void TformMain::LookUpPedalEffectName()
                               .arg(main.ResourceLines.size() - 1));
     }
     const QString line = main.ResourceLines.at(static_cast<int>(main.PedalEffectNumber));
-    app_.PrintLog(line);
+    ctx_.PrintLog(line);
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     main.PedalEffectName = colon < 0 ? line : line.mid(colon + 1);
-    app_.PrintLog(QStringLiteral("effetto ottenuto dalla lista: ") + main.PedalEffectName);
+    ctx_.PrintLog(QStringLiteral("effetto ottenuto dalla lista: ") + main.PedalEffectName);
     main.SelectedEffectName = main.PedalEffectName;
     main.EffectOnPedal = true;
     ui->btnRequest->setEnabled(true);
@@ -90,9 +90,9 @@ void TformMain::LookUpPedalEffectName()
 
 bool TformMain::FindPedalEffectInCategory(int category, int *row)
 {
-    const QStringList &lines = app_.main.ResourceLines;
+    const QStringList &lines = ctx_.main.ResourceLines;
     for (int j = 0; j < lines.size(); ++j) {
-        if (lines[j] == app_.main.PedalEffectName) {
+        if (lines[j] == ctx_.main.PedalEffectName) {
             ui->lstCategory->setCurrentRow(category);
             *row = j;
             return true;
@@ -103,6 +103,6 @@ bool TformMain::FindPedalEffectInCategory(int category, int *row)
 
 void TformMain::btnStoreSettingsOnPedalClick()
 {
-    if (auto session = app_.exchange.begin())
-        protocol::StoreSettings(*session, static_cast<int>(app_.fx.ControlCount));
+    if (auto session = ctx_.exchange.begin())
+        protocol::StoreSettings(*session, static_cast<int>(ctx_.fx.ControlCount));
 }

@@ -2,34 +2,34 @@
 // the assignment block sent to it.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
 #include "fx_parameters/FXParameters.h"
 #include "protocol/assignments.h"
 #include "protocol/read_request.h"
+#include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
 void TformMain::btnRequestClick()
 {
     // Live mode repeats until it is switched off; a pass that got no whole
     // reply ends the repetition rather than spin on a dead link.
-    if (!app_.main.LiveRequest) {
+    if (!ctx_.main.LiveRequest) {
         RequestParameters();
         return;
     }
-    while (RequestParameters().outcome == RequestOutcome::Applied && app_.main.LiveRequest) {
+    while (RequestParameters().outcome == RequestOutcome::Applied && ctx_.main.LiveRequest) {
     }
 }
 
 TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
 {
-    MainUnit &main = app_.main;
-    TformFXParameters &window = *app_.formFXParameters;
-    const int controls = static_cast<int>(app_.fx.ControlCount);
+    MainUnit &main = ctx_.main;
+    TformFXParameters &window = *ctx_.formFXParameters;
+    const int controls = static_cast<int>(ctx_.fx.ControlCount);
     const QString effect = main.SelectedEffectName;
 
     std::optional<protocol::DecodedReply> reply;
     {
-        auto session = app_.exchange.begin();
+        auto session = ctx_.exchange.begin();
         if (!session)
             return {RequestOutcome::NotStarted, QString()};
         reply = protocol::RequestReadBack(*session, controls, {[this] { ui->btnRequest->setEnabled(false); }, {}});
@@ -44,7 +44,7 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
     QString problem;
     if (!reply) {
         problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
-    } else if (main.SelectedEffectName != effect || static_cast<int>(app_.fx.ControlCount) != controls) {
+    } else if (main.SelectedEffectName != effect || static_cast<int>(ctx_.fx.ControlCount) != controls) {
         // Another effect was chosen during the wait: the answer is not its state.
         problem = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
                                  "nothing of the answer was applied.");
@@ -55,7 +55,7 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
                       .arg(live ? 4 * controls : protocol::fullReplySize(controls));
     }
     if (reply && reply->malformedLines > 0) {
-        app_.PrintLog(reply->malformedLines == 1
+        ctx_.PrintLog(reply->malformedLines == 1
                           ? QStringLiteral("1 line of the pedal's answer was not a number; it was read as 0.")
                           : QStringLiteral("%1 lines of the pedal's answer were not numbers; each was read as 0.")
                                 .arg(reply->malformedLines));
@@ -70,9 +70,9 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
             window.ApplyMinMaxValues();
         }
     } else {
-        app_.PrintLog(problem);
+        ctx_.PrintLog(problem);
         if (!live && report == FailureReport::Box)
-            app_.dialogs.message(problem);
+            ctx_.dialogs.message(problem);
         ui->btnRequest->setEnabled(true);
     }
     ui->btnAssign->setEnabled(true);
@@ -83,10 +83,10 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
 
 void TformMain::btnAssignClick()
 {
-    auto session = app_.exchange.begin();
+    auto session = ctx_.exchange.begin();
     if (!session)
         return;
-    const QByteArray block = app_.formFXParameters->BuildAssignmentMessage();
+    const QByteArray block = ctx_.formFXParameters->BuildAssignmentMessage();
     protocol::SendAssignments(*session, block,
                               {[this] { ui->btnAssign->setEnabled(false); }, [this] { ui->btnAssign->setEnabled(true); }});
 }

@@ -1,12 +1,12 @@
 // The documents folders made at start and the Look menu's styles.
 #include "editor/main.h"
 
-#include "editor/documents_folder.h"
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
-#include "editor/resource_lines.h"
 #include "protocol/integer_text.h"
 #include "protocol/text_lines.h"
+#include "window_context/documents_folder.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
+#include "window_context/resource_lines.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,12 +55,12 @@ void applyStyle(const QString &styleName)
 
 void TformMain::EnsureDocumentsFolder(const QString &name)
 {
-    ensureFolder(app_.dialogs, documents::path(name), QStringLiteral("Error creating folder: "));
+    ensureFolder(ctx_.dialogs, documents::path(name), QStringLiteral("Error creating folder: "));
 }
 
 void TformMain::EnsureDocumentsSubfolder(const QString &name, const QString &sub)
 {
-    ensureFolder(app_.dialogs, documents::path(name, sub), QStringLiteral("Error creating subfolder: "));
+    ensureFolder(ctx_.dialogs, documents::path(name, sub), QStringLiteral("Error creating subfolder: "));
 }
 
 void TformMain::BuildLookMenu()
@@ -69,7 +69,7 @@ void TformMain::BuildLookMenu()
         QAction *item = menuLook->addAction(QString::number(i));
         LookMenuItems[i] = item;
         connect(item, &QAction::triggered, this,
-                [this, item] { guarded(app_.dialogs, [this, item] { menuLookClickItem(item); }); });
+                [this, item] { guarded(ctx_.dialogs, [this, item] { menuLookClickItem(item); }); });
     }
 }
 
@@ -104,7 +104,7 @@ void TformMain::LoadStyleSetting()
     // The program must start: style 0, and a word in the log once it exists.
     applyStyle(QStringLiteral("Style_0"));
     QTimer::singleShot(0, this, [this, path] {
-        app_.PrintLog(QStringLiteral("%1 does not hold a style number; style 0 is used")
+        ctx_.PrintLog(QStringLiteral("%1 does not hold a style number; style 0 is used")
                           .arg(QDir::toNativeSeparators(path)));
     });
 }

@@ -1,18 +1,18 @@
 // Selecting an effect and uploading its program to the pedal.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
-#include "editor/resource_lines.h"
 #include "fx_parameters/FXParameters.h"
 #include "protocol/effect_upload.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
+#include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
 
 #include <QTimer>
 
 void TformMain::placeParameterWindow()
 {
-    TformFXParameters &window = *app_.formFXParameters;
+    TformFXParameters &window = *ctx_.formFXParameters;
     // Placed by its client area, with this window's frame margins: before its
     // first showing it has no frame of its own to place by.
     const QRect frame = frameGeometry();
@@ -22,14 +22,14 @@ void TformMain::placeParameterWindow()
 
 void TformMain::effetto_cliccato()
 {
-    MainUnit &main = app_.main;
+    MainUnit &main = ctx_.main;
     const int row = selectedRow(ui->lstEffects);
     // A click that deselects the row selects no effect.
     if (row < 0)
         return;
-    app_.PrintLog(QStringLiteral("efx index :") + QString::number(row));
+    ctx_.PrintLog(QStringLiteral("efx index :") + QString::number(row));
     main.SelectedEffectName = ui->lstEffects->item(row)->text();
-    app_.PrintLog(QStringLiteral("selected effect name: ") + main.SelectedEffectName);
+    ctx_.PrintLog(QStringLiteral("selected effect name: ") + main.SelectedEffectName);
     if (!main.SelectedEffectName.isEmpty())
         ui->btnGetFXInfo->setEnabled(true);
 
@@ -40,7 +40,7 @@ void TformMain::effetto_cliccato()
         ui->btnStoreSettingsOnPedal->setEnabled(false);
     }
 
-    TformFXParameters &window = *app_.formFXParameters;
+    TformFXParameters &window = *ctx_.formFXParameters;
     if (window.isVisible())
         window.close();
     placeParameterWindow();
@@ -49,7 +49,7 @@ void TformMain::effetto_cliccato()
     // activates every window it shows.
     activateWindow();
     window.setWindowTitle(main.SelectedEffectName);
-    window.setClientHeight((static_cast<int>(app_.fx.ControlCount) + 2) * 25 + 10);
+    window.setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
 
     if (main.EffectOnPedal)
         ui->btnRequest->setEnabled(true);
@@ -59,32 +59,32 @@ void TformMain::effetto_cliccato()
 void TformMain::btnUploadClick()
 {
     // The pedal takes one exchange at a time; a click during another is ignored.
-    auto session = app_.exchange.begin();
+    auto session = ctx_.exchange.begin();
     if (!session)
         return;
-    MainUnit &main = app_.main;
+    MainUnit &main = ctx_.main;
     // A spliced image fits only the program it was made from.
     if (main.inImpulseResponseCategory() &&
         (main.IRProgramHex.isEmpty() || main.IRProgramEffect != main.SelectedEffectName)) {
-        app_.dialogs.message(
+        ctx_.dialogs.message(
             QStringLiteral("Load an impulse response for the selected effect first (File, Load IR), then upload."));
         return;
     }
-    if (app_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)
+    if (ctx_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)
         return;
 
-    app_.exchange.showUsbErrors();
+    ctx_.exchange.showUsbErrors();
     Timer1->stop();
 
     QString key;
     QString imageHex;
     if (main.inImpulseResponseCategory()) {
         imageHex = main.IRProgramHex;
-        app_.PrintLog(QStringLiteral("file content size: ") + QString::number(imageHex.size() / 2));
+        ctx_.PrintLog(QStringLiteral("file content size: ") + QString::number(imageHex.size() / 2));
     } else {
         key = EffectResourceName(main.SelectedEffectName);
-        app_.PrintLog(QStringLiteral("resource name: ") + key);
-        app_.LoadResourceLines(key);
+        ctx_.PrintLog(QStringLiteral("resource name: ") + key);
+        ctx_.LoadResourceLines(key);
         imageHex = lineAt(main.ResourceLines, 0);
     }
 
@@ -97,7 +97,7 @@ void TformMain::btnUploadClick()
          },
          {}},
         [this](const QString &text) {
-            app_.PrintLog(QStringLiteral("received: ") + text);
+            ctx_.PrintLog(QStringLiteral("received: ") + text);
             ui->lblStatus->setText(text);
         });
     if (answered)

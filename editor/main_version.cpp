@@ -1,11 +1,11 @@
 // The check for a newer editor version on the maker's web site.
 #include "editor/main.h"
 
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
 #include "editor/version_check.h"
 #include "protocol/editor_error.h"
 #include "protocol/message_text.h"
+#include "window_context/handler_guard.h"
+#include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
 #include <QAction>
@@ -38,7 +38,7 @@ void TformMain::prepareVersionRequest()
 {
     if (!NetHTTPClient1)
         NetHTTPClient1 = new QNetworkAccessManager(this);
-    const QString host = app_.settings.versionHost;
+    const QString host = ctx_.settings.versionHost;
     const QUrl url = versionPageUrl(host);
     if (url.isEmpty() && !host.isEmpty())
         qWarning("Version check off: the host setting \"%s\" is not a host name with an optional port",
@@ -74,7 +74,7 @@ void TformMain::checkmostrecentversiononwebsite()
         reply->deleteLater();
         if (reply->isOpen())
             *body += reply->readAll();
-        guarded(app_.dialogs, [this, reply, body] { WebRequestCompleted(reply, *body); });
+        guarded(ctx_.dialogs, [this, reply, body] { WebRequestCompleted(reply, *body); });
     });
 }
 
@@ -92,12 +92,12 @@ void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body
         throw EditorError(reply->errorString());
     }
 
-    MainUnit &main = app_.main;
+    MainUnit &main = ctx_.main;
     if (status.toInt() == 200) {
         const QString text = QString::fromUtf8(body);
         main.WebVersion = tooLong ? quotedHead(text) : text;
     } else {
-        app_.dialogs.message(QStringLiteral("Error: ") +
+        ctx_.dialogs.message(QStringLiteral("Error: ") +
                              reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
     menuNewAppVersion->setText(menuNewAppVersion->text() + QLatin1Char(' ') + main.WebVersion);

@@ -1,10 +1,10 @@
 #include "firmware_upgrade/FirmwareUpgrade.h"
 
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
-#include "editor/resource_lines.h"
 #include "protocol/bootloader_protocol.h"
 #include "protocol/hex_codec.h"
+#include "window_context/firmware_upgrade_context.h"
+#include "window_context/handler_guard.h"
+#include "window_context/resource_lines.h"
 #include "ui_TformFirmwareUpgrade.h"
 
 namespace {
@@ -13,13 +13,13 @@ constexpr int kFirstRevision = 4;
 constexpr int kLastRevision = 5;
 }  // namespace
 
-TformFirmwareUpgrade::TformFirmwareUpgrade(EditorApp &app)
-    : QWidget(nullptr, Qt::Window), ui(std::make_unique<Ui::TformFirmwareUpgrade>()), app_(app)
+TformFirmwareUpgrade::TformFirmwareUpgrade(const FirmwareUpgradeContext &context)
+    : QWidget(nullptr, Qt::Window), ui(std::make_unique<Ui::TformFirmwareUpgrade>()), ctx_(context)
 {
     ui->setupUi(this);
     setFixedSize(158, 143);
     connect(ui->cmbFirmwareChoose, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(app_.dialogs, [this] { FirmwareSelect(); }); });
+            [this] { guarded(ctx_.dialogs, [this] { FirmwareSelect(); }); });
     connect(ui->btnUpgradeFirmware, &QPushButton::clicked, this, &TformFirmwareUpgrade::btnUpgradeFirmwareClick);
 }
 
@@ -27,39 +27,39 @@ TformFirmwareUpgrade::~TformFirmwareUpgrade() = default;
 
 void TformFirmwareUpgrade::FirmwareSelect()
 {
-    protocol::FirmwareUpgradeUnit &unit = app_.firmware;
+    protocol::FirmwareUpgradeUnit &unit = ctx_.firmware;
     unit.FirmwareName = ui->cmbFirmwareChoose->itemText(ui->cmbFirmwareChoose->currentIndex());
     unit.HardwareRevision = unit.FirmwareName.right(1).toInt();
-    app_.PrintLog(unit.FirmwareName);
+    ctx_.PrintLog(unit.FirmwareName);
 }
 
 void TformFirmwareUpgrade::LoadFirmwareResource()
 {
-    protocol::FirmwareUpgradeUnit &unit = app_.firmware;
+    protocol::FirmwareUpgradeUnit &unit = ctx_.firmware;
     const QByteArray image = LoadResourceBytes(unit.FirmwareName);
     unit.FirmwareSize = std::uint32_t(image.size());
-    app_.PrintLog(QStringLiteral("num of bytes read: ") + QString::number(unit.FirmwareSize));
+    ctx_.PrintLog(QStringLiteral("num of bytes read: ") + QString::number(unit.FirmwareSize));
     unit.FirmwareHex = protocol::hex::fromBytes(image);
 }
 
 void TformFirmwareUpgrade::SplitFirmwareIntoChunks()
 {
-    protocol::SplitFirmwareIntoChunks(app_.firmware, [this](const QString &line) { app_.PrintLog(line); });
+    protocol::SplitFirmwareIntoChunks(ctx_.firmware, [this](const QString &line) { ctx_.PrintLog(line); });
 }
 
 void TformFirmwareUpgrade::btnUpgradeFirmwareClick()
 {
-    guarded(app_.dialogs, [this] { upgrade(); });
+    guarded(ctx_.dialogs, [this] { upgrade(); });
 }
 
 // The whole run holds the pedal, so no other command and no second run can
 // come in between; the button and the choice rest until it ends.
 void TformFirmwareUpgrade::upgrade()
 {
-    auto session = app_.exchange.begin();
+    auto session = ctx_.exchange.begin();
     if (!session)
         return;
-    protocol::FirmwareUpgradeUnit &unit = app_.firmware;
+    protocol::FirmwareUpgradeUnit &unit = ctx_.firmware;
     LoadFirmwareResource();
     SplitFirmwareIntoChunks();
     if (unit.HardwareRevision < kFirstRevision || unit.HardwareRevision > kLastRevision) {
@@ -70,7 +70,7 @@ void TformFirmwareUpgrade::upgrade()
     }
 
     setRunning(true);
-    protocol::BootloaderLink link{*session, unit, [this](const QString &line) { app_.addToMemo(line); },
+    protocol::BootloaderLink link{*session, unit, [this](const QString &line) { ctx_.addToMemo(line); },
                                   [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
                                   [this](int value) { ui->ProgressBar1->setValue(value); }};
     try {
@@ -78,14 +78,14 @@ void TformFirmwareUpgrade::upgrade()
         protocol::WriteFirmwareChunks(link);
         protocol::WriteHardwareRevision(link, unit.HardwareRevision);
         PedalExchange::pause(kPauseBeforeGoMs);
-        app_.dialogs.message(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
+        ctx_.dialogs.message(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
         ui->btnUpgradeFirmware->setEnabled(false);
         protocol::SendGoCommand(link);
         ui->cmbFirmwareChoose->setEnabled(true);
     } catch (const protocol::BootloaderStepFailed &failure) {
         setRunning(false);
-        app_.PrintLog(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
-        app_.dialogs.error(QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its "
+        ctx_.PrintLog(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
+        ctx_.dialogs.error(QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its "
                                           "bootloader; you can start the upgrade again.")
                                .arg(failure.step));
     }

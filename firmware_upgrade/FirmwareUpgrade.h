@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class EditorApp;
+struct FirmwareUpgradeContext;
 
 namespace Ui {
 class TformFirmwareUpgrade;
@@ -15,7 +15,7 @@ class TformFirmwareUpgrade : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TformFirmwareUpgrade(EditorApp &app);
+    explicit TformFirmwareUpgrade(const FirmwareUpgradeContext &context);
     ~TformFirmwareUpgrade() override;
 
     // Handlers, public so that the program's own wiring and tests reach the same code.
@@ -30,5 +30,5 @@ private:
     void upgrade();
     void setRunning(bool running);
 
-    EditorApp &app_;
+    const FirmwareUpgradeContext &ctx_;
 };

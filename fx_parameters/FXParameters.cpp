@@ -1,8 +1,8 @@
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
-#include "editor/handler_guard.h"
 #include "fx_parameters/parameter_switch.h"
+#include "window_context/fx_parameters_context.h"
+#include "window_context/handler_guard.h"
 #include "ui_TformFXParameters.h"
 
 #include <QCheckBox>
@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-TformFXParameters::TformFXParameters(EditorApp &app)
+TformFXParameters::TformFXParameters(const FXParametersContext &context)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowContextHelpButtonHint |
                            Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TformFXParameters>()), app_(app)
+      ui(std::make_unique<Ui::TformFXParameters>()), ctx_(context)
 {
     ui->setupUi(this);
     setFixedSize(499, 480);
@@ -38,7 +38,7 @@ void TformFXParameters::setVisible(bool visible)
     // Built inside Show, before the window appears: the controls then show
     // with it. Restoring a minimised window is no new showing.
     if (visible && !isVisible())
-        guarded(app_.dialogs, [this] { OnShow(); });
+        guarded(ctx_.dialogs, [this] { OnShow(); });
     QWidget::setVisible(visible);
 }
 
@@ -52,9 +52,9 @@ void TformFXParameters::OnShow()
 {
     // A fresh window shows no assignment and no reverse flag: the tables start
     // over with it, until a read request or a configuration file fills them.
-    app_.fx.AssignTable = {};
-    app_.fx.Assigned.fill(false);
-    app_.fx.ReverseFlags = {};
+    ctx_.fx.AssignTable = {};
+    ctx_.fx.Assigned.fill(false);
+    ctx_.fx.ReverseFlags = {};
     LoadControlLayout();
     LoadParameterAddresses();
     CreatePotControls();
@@ -83,10 +83,10 @@ void TformFXParameters::EnableDisableControls(bool enable)
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         child->setEnabled(enable);
     // Limits belong to assigned pots only, whatever the pedal's state.
-    for (std::uint32_t k = 0; k < app_.fx.PotCount; ++k) {
+    for (std::uint32_t k = 0; k < ctx_.fx.PotCount; ++k) {
         for (auto *table : {&MinButtons, &MaxButtons, &ClearButtons}) {
             if (QPushButton *button = (*table)[k])
-                button->setEnabled(app_.fx.Assigned[k]);
+                button->setEnabled(ctx_.fx.Assigned[k]);
         }
     }
 }
@@ -96,5 +96,5 @@ void TformFXParameters::UpdateSwitchStateLabel(int k)
     if (k < 0 || k >= kMaxControls || !SwitchControls[k] || !SwitchStateLabels[k])
         return;
     const bool on = SwitchControls[k]->isChecked();
-    SwitchStateLabels[k]->setText(app_.fx.SwitchOptionText[on ? 1 : 0][k]);
+    SwitchStateLabels[k]->setText(ctx_.fx.SwitchOptionText[on ? 1 : 0][k]);
 }

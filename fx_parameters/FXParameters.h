@@ -1,17 +1,18 @@
 #pragma once
 
-#include "fx_parameters/fx_parameters_unit.h"
 #include "protocol/configuration_file.h"
 #include "protocol/limits.h"
+#include "window_context/fx_parameters_unit.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class EditorApp;
+struct FXParametersContext;
 class ParameterSwitch;
 class QCheckBox;
 class QComboBox;
@@ -35,7 +36,7 @@ public:
     template <typename Control>
     using Table = std::array<QPointer<Control>, kMaxControls>;
 
-    explicit TformFXParameters(EditorApp &app);
+    explicit TformFXParameters(const FXParametersContext &context);
     ~TformFXParameters() override;
 
     void EnableDisableControls(bool enable);
@@ -115,11 +116,14 @@ private:
     // A limit's caption on its button, enabled; none: "-", disabled.
     static void showLimit(QPushButton *button, const std::optional<QString> &caption);
 
+    // A control's slot: the handler for `sender`, inside the guard every handler runs in.
+    std::function<void()> guardedSlot(void (TformFXParameters::*handle)(QObject *), QObject *sender);
+
     // Index of `sender` in `table` between `first` and `end`, -1 if absent.
     template <typename Control>
     static int indexOf(const Table<Control> &table, const QObject *sender, int first, int end);
 
-    EditorApp &app_;
+    const FXParametersContext &ctx_;
 };
 
 template <typename Control>

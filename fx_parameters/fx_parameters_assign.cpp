@@ -1,23 +1,23 @@
 // Assignments of parameters to the pedal's own controls, and reverse flags.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "protocol/assignments.h"
 #include "protocol/read_request.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 void TformFXParameters::boxAssignOnChange(QObject *sender)
 {
-    const int k = indexOf(AssignBoxes, sender, 0, static_cast<int>(app_.fx.ControlCount));
+    const int k = indexOf(AssignBoxes, sender, 0, static_cast<int>(ctx_.fx.ControlCount));
     if (k >= 0)
         SetAssignment(k);
 }
 
 void TformFXParameters::SetAssignment(int k)
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     for (auto &row : fx.AssignTable)
         row[k] = 0;
     const int i = AssignBoxes[k] ? AssignBoxes[k]->currentIndex() : -1;
@@ -33,20 +33,20 @@ void TformFXParameters::SetAssignment(int k)
 
 QByteArray TformFXParameters::BuildAssignmentMessage()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     QStringList lines;
     fx.AssignmentMessage =
         protocol::BuildAssignmentBlock(fx.AssignTable, fx.ReverseFlags, static_cast<int>(fx.ControlCount), &lines);
     for (const QString &line : lines)
-        app_.PrintLog(line);
+        ctx_.PrintLog(line);
     return fx.AssignmentMessage;
 }
 
 void TformFXParameters::ApplyAssignments()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     const int count = static_cast<int>(fx.ControlCount);
-    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, count);
+    const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, count);
     if (!reply.whole)
         return;
 
@@ -79,9 +79,9 @@ void TformFXParameters::ApplyAssignments()
 
 void TformFXParameters::ApplyReverseFlags()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     const int count = static_cast<int>(fx.ControlCount);
-    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, count);
+    const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, count);
     if (!reply.whole)
         return;
     for (int k = 0; k < count; ++k) {

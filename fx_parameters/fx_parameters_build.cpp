@@ -1,9 +1,10 @@
 // Building the parameter window from the selected effect's layout.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
-#include "editor/resource_lines.h"
 #include "fx_parameters/parameter_switch.h"
+#include "window_context/fx_parameters_context.h"
+#include "window_context/handler_guard.h"
+#include "window_context/resource_lines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,12 +34,17 @@ Control *place(Control *control, int x, std::uint32_t row, int width)
 
 }  // namespace
 
+std::function<void()> TformFXParameters::guardedSlot(void (TformFXParameters::*handle)(QObject *), QObject *sender)
+{
+    return [this, handle, sender] { guarded(ctx_.dialogs, [&] { (this->*handle)(sender); }); };
+}
+
 void TformFXParameters::LoadControlLayout()
 {
-    FXParametersUnit &fx = app_.fx;
-    app_.LoadResourceLines(EffectResourceName(app_.main.SelectedEffectName) + QStringLiteral("_ctrls"));
+    FXParametersUnit &fx = ctx_.fx;
+    ctx_.LoadResourceLines(EffectResourceName(ctx_.main.SelectedEffectName) + QStringLiteral("_ctrls"));
     const protocol::layout::ControlLayout read =
-        protocol::layout::ReadControlLayout(app_.main.ResourceLines, [this](const QString &line) { app_.PrintLog(line); });
+        protocol::layout::ReadControlLayout(ctx_.ResourceLines, [this](const QString &line) { ctx_.PrintLog(line); });
     fx.PotCount = read.PotCount;
     fx.SwitchCount = read.SwitchCount;
     fx.MultiCount = read.MultiCount;
@@ -48,25 +54,25 @@ void TformFXParameters::LoadControlLayout()
 
 void TformFXParameters::LoadParameterAddresses()
 {
-    const QString key = EffectResourceName(app_.main.SelectedEffectName);
-    app_.PrintLog(QStringLiteral("resource name: ") + key);
-    app_.LoadResourceLines(key);
-    const QString text = app_.main.ResourceLines.value(0);
-    app_.PrintLog(QStringLiteral("content: ") + text);
-    app_.PrintLog(QStringLiteral("file content size: ") + QString::number(text.size() / 2));
-    app_.fx.ParamAddresses = protocol::layout::ReadParameterAddresses(text);
-    for (const QString &address : app_.fx.ParamAddresses)
-        app_.PrintLog(QStringLiteral("parameter address: ") + address);
+    const QString key = EffectResourceName(ctx_.main.SelectedEffectName);
+    ctx_.PrintLog(QStringLiteral("resource name: ") + key);
+    ctx_.LoadResourceLines(key);
+    const QString text = ctx_.ResourceLines.value(0);
+    ctx_.PrintLog(QStringLiteral("content: ") + text);
+    ctx_.PrintLog(QStringLiteral("file content size: ") + QString::number(text.size() / 2));
+    ctx_.fx.ParamAddresses = protocol::layout::ReadParameterAddresses(text);
+    for (const QString &address : ctx_.fx.ParamAddresses)
+        ctx_.PrintLog(QStringLiteral("parameter address: ") + address);
 }
 
 void TformFXParameters::CreatePotControls()
 {
-    const FXParametersUnit &fx = app_.fx;
+    const FXParametersUnit &fx = ctx_.fx;
     for (std::uint32_t k = 0; k < fx.PotCount; ++k) {
         auto *bar = place(new QSlider(Qt::Horizontal, this), 160, k, 100);
         bar->setRange(0, kTrackBarMax);
-        bar->setEnabled(app_.main.EffectOnPedal);
-        connect(bar, &QSlider::valueChanged, this, [this, bar] { PotParameterChange(bar); });
+        bar->setEnabled(ctx_.main.EffectOnPedal);
+        connect(bar, &QSlider::valueChanged, this, guardedSlot(&TformFXParameters::PotParameterChange, bar));
         PotTrackBars[k] = bar;
 
         auto *label = place(new QLabel(fx.ControlLines[k], this), 10, k, 150);
@@ -77,29 +83,29 @@ void TformFXParameters::CreatePotControls()
 
 void TformFXParameters::CreateSwitchControls()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     for (std::uint32_t k = fx.PotCount; k < fx.PotCount + fx.SwitchCount; ++k) {
         auto *control = place(new ParameterSwitch(this), 190, k, 40);
-        control->setEnabled(app_.main.EffectOnPedal);
-        connect(control, &ParameterSwitch::clicked, this, [this, control] { SwitchParameterClick(control); });
+        control->setEnabled(ctx_.main.EffectOnPedal);
+        connect(control, &ParameterSwitch::clicked, this, guardedSlot(&TformFXParameters::SwitchParameterClick, control));
         SwitchControls[k] = control;
 
         const protocol::layout::SwitchLine line = protocol::layout::SplitSwitchLine(fx.ControlLines[k]);
         NameLabels[k] = place(new QLabel(line.name, this), 10, k, 150);
         fx.SwitchOptionText[0][k] = line.offText;
-        app_.PrintLog(line.offText);
+        ctx_.PrintLog(line.offText);
         fx.SwitchOptionText[1][k] = line.onText;
-        app_.PrintLog(line.onText);
+        ctx_.PrintLog(line.onText);
         SwitchStateLabels[k] = place(new QLabel(line.offText, this), 120, k, 100);
     }
 }
 
 void TformFXParameters::CreateMultiSwitchControls()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     for (std::uint32_t k = fx.PotCount + fx.SwitchCount; k < fx.ControlCount; ++k) {
         auto *box = place(new QComboBox(this), 160, k, 100);
-        box->setEnabled(app_.main.EffectOnPedal);
+        box->setEnabled(ctx_.main.EffectOnPedal);
         MultiSwitchBoxes[k] = box;
 
         const protocol::layout::SelectorLine line = protocol::layout::SplitSelectorLine(fx.ControlLines[k]);
@@ -109,27 +115,27 @@ void TformFXParameters::CreateMultiSwitchControls()
         label->resize(100, std::max(kRowHeight, label->heightForWidth(100)));
         NameLabels[k] = label;
 
-        app_.PrintLog(line.optionPart);
+        ctx_.PrintLog(line.optionPart);
         fx.MultiOptionCount[k] = static_cast<std::uint32_t>(line.options.size());
         for (const QString &option : line.options) {
-            app_.PrintLog(option);
+            ctx_.PrintLog(option);
             box->addItem(option);
         }
         // Adding items selects the first; the build selects nothing and sends nothing.
         box->setCurrentIndex(-1);
-        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { MultiSwitchOnChange(box); });
+        connect(box, &QComboBox::currentIndexChanged, this, guardedSlot(&TformFXParameters::MultiSwitchOnChange, box));
     }
 }
 
 void TformFXParameters::CreateAssignBoxes()
 {
-    for (std::uint32_t k = 0; k < app_.fx.ControlCount; ++k) {
+    for (std::uint32_t k = 0; k < ctx_.fx.ControlCount; ++k) {
         auto *box = place(new QComboBox(this), 300, k, 50);
         for (const QString &item : protocol::AssignItems)
             box->addItem(item);
         box->setCurrentIndex(-1);
-        box->setEnabled(app_.main.EffectOnPedal);
-        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { boxAssignOnChange(box); });
+        box->setEnabled(ctx_.main.EffectOnPedal);
+        connect(box, &QComboBox::currentIndexChanged, this, guardedSlot(&TformFXParameters::boxAssignOnChange, box));
         AssignBoxes[k] = box;
     }
 }
@@ -140,18 +146,18 @@ void TformFXParameters::CreateDividerLine()
     line->setFrameShape(QFrame::VLine);
     line->setLineWidth(1);
     // 24.5 per control, rounded half up: 74 for 3 controls, 588 for 24.
-    line->setGeometry(280, 10, 1, qRound(app_.fx.ControlCount * 24.5));
+    line->setGeometry(280, 10, 1, qRound(ctx_.fx.ControlCount * 24.5));
     DividerLine = line;
 }
 
 void TformFXParameters::CreateReverseCheckBoxes()
 {
-    for (std::uint32_t k = 0; k < app_.fx.ControlCount; ++k) {
+    for (std::uint32_t k = 0; k < ctx_.fx.ControlCount; ++k) {
         auto *box = place(new QCheckBox(this), 360, k, 20);
         box->setToolTip(QStringLiteral("toggle the Reverse function for the current parameter"));
-        box->setEnabled(app_.main.EffectOnPedal);
+        box->setEnabled(ctx_.main.EffectOnPedal);
         // No handler of its own: the table only mirrors it for Assign.
-        connect(box, &QCheckBox::toggled, this, [this, k](bool checked) { app_.fx.ReverseFlags[k] = checked; });
+        connect(box, &QCheckBox::toggled, this, [this, k](bool checked) { ctx_.fx.ReverseFlags[k] = checked; });
         ReverseCheckBoxes[k] = box;
     }
 }
@@ -174,12 +180,12 @@ void TformFXParameters::CreateMinMaxButtons()
         {ClearButtons, 475, 20, QStringLiteral("C"), QStringLiteral("clear min and max"),
          &TformFXParameters::ClearMinMaxClick},
     };
-    for (std::uint32_t k = 0; k < app_.fx.PotCount; ++k) {
+    for (std::uint32_t k = 0; k < ctx_.fx.PotCount; ++k) {
         for (const Kind &kind : kinds) {
             auto *button = place(new QPushButton(kind.text, this), kind.x, k, kind.width);
             button->setToolTip(kind.hint);
             button->setEnabled(false);
-            connect(button, &QPushButton::clicked, this, [this, button, click = kind.click] { (this->*click)(button); });
+            connect(button, &QPushButton::clicked, this, guardedSlot(kind.click, button));
             kind.table[k] = button;
         }
     }

@@ -1,10 +1,10 @@
 // The parameter window's state as a configuration file holds it.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "fx_parameters/parameter_switch.h"
 #include "protocol/configuration_file.h"
 #include "protocol/integer_text.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,14 +13,14 @@
 
 protocol::Configuration TformFXParameters::CurrentConfiguration() const
 {
-    const FXParametersUnit &fx = app_.fx;
+    const FXParametersUnit &fx = ctx_.fx;
     return protocol::configurationFrom(fx.PedalValues, fx.AssignTable, fx.ReverseFlags, fx.MinValues, fx.MaxValues,
                                        static_cast<int>(fx.ControlCount), static_cast<int>(fx.PotCount));
 }
 
 void TformFXParameters::ApplyConfiguration(const protocol::Configuration &configuration)
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     const int count = static_cast<int>(fx.ControlCount);
     const int pots = static_cast<int>(fx.PotCount);
     const int switchesEnd = pots + static_cast<int>(fx.SwitchCount);

@@ -1,10 +1,10 @@
 // The pots' minimum and maximum limits.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "protocol/limits.h"
 #include "protocol/parameter_values.h"
 #include "protocol/read_request.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -28,28 +28,28 @@ void TformFXParameters::showLimit(QPushButton *button, const std::optional<QStri
 
 void TformFXParameters::btnMinClick(QObject *sender)
 {
-    const int k = indexOf(MinButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(MinButtons, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SetMinMax(k, protocol::MinKind);
 }
 
 void TformFXParameters::btnMaxClick(QObject *sender)
 {
-    const int k = indexOf(MaxButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(MaxButtons, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SetMinMax(k, protocol::MaxKind);
 }
 
 void TformFXParameters::ClearMinMaxClick(QObject *sender)
 {
-    const int k = indexOf(ClearButtons, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(ClearButtons, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SetMinMax(k, protocol::ClearKind);
 }
 
 void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     if (kind == protocol::ClearKind) {
         for (auto *table : {&MinButtons, &MaxButtons}) {
             if (QPushButton *button = (*table)[k])
@@ -66,7 +66,7 @@ void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
     const auto v = static_cast<std::uint32_t>(protocol::params::RoundHalfToEven(PotTrackBars[k]->value()));
     const bool minimum = kind == protocol::MinKind;
     if (minimum ? v > fx.MaxValues[k] : fx.MinValues[k] > v) {
-        app_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
+        ctx_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
         return;
     }
     (minimum ? fx.MinValues : fx.MaxValues)[k] = v;
@@ -77,14 +77,14 @@ void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
 
 void TformFXParameters::SendMinMax(int k, std::uint32_t value, protocol::LimitKind kind)
 {
-    app_.PrintLog(QStringLiteral("valstr: ") + protocol::limitValueText(value));
-    protocol::SetLimit(app_.exchange, k, kind, value);
+    ctx_.PrintLog(QStringLiteral("valstr: ") + protocol::limitValueText(value));
+    protocol::SetLimit(ctx_.exchange, k, kind, value);
 }
 
 void TformFXParameters::ApplyMinMaxValues()
 {
-    FXParametersUnit &fx = app_.fx;
-    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, static_cast<int>(fx.ControlCount));
+    FXParametersUnit &fx = ctx_.fx;
+    const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, static_cast<int>(fx.ControlCount));
     if (!reply.whole)
         return;
     struct Side {

@@ -1,10 +1,10 @@
 // The live link between the window's controls and the pedal's parameters.
 #include "fx_parameters/FXParameters.h"
 
-#include "editor/editor_app.h"
 #include "fx_parameters/parameter_switch.h"
 #include "protocol/parameter_values.h"
 #include "protocol/read_request.h"
+#include "window_context/fx_parameters_context.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,18 +12,18 @@
 
 void TformFXParameters::PotParameterChange(QObject *sender)
 {
-    if (app_.main.LiveRequest)
+    if (ctx_.main.LiveRequest)
         return;
-    const int k = indexOf(PotTrackBars, sender, 0, static_cast<int>(app_.fx.PotCount));
+    const int k = indexOf(PotTrackBars, sender, 0, static_cast<int>(ctx_.fx.PotCount));
     if (k >= 0)
         SendPotValue(k);
 }
 
 void TformFXParameters::SwitchParameterClick(QObject *sender)
 {
-    if (app_.main.LiveRequest)
+    if (ctx_.main.LiveRequest)
         return;
-    const FXParametersUnit &fx = app_.fx;
+    const FXParametersUnit &fx = ctx_.fx;
     const int k = indexOf(SwitchControls, sender, static_cast<int>(fx.PotCount),
                           static_cast<int>(fx.PotCount + fx.SwitchCount));
     if (k < 0)
@@ -35,7 +35,7 @@ void TformFXParameters::SwitchParameterClick(QObject *sender)
 void TformFXParameters::MultiSwitchOnChange(QObject *sender)
 {
     // Selectors send in live mode too.
-    const FXParametersUnit &fx = app_.fx;
+    const FXParametersUnit &fx = ctx_.fx;
     const int k = indexOf(MultiSwitchBoxes, sender, static_cast<int>(fx.PotCount + fx.SwitchCount),
                           static_cast<int>(fx.ControlCount));
     if (k >= 0)
@@ -60,28 +60,28 @@ void TformFXParameters::SendMultiSwitchValue(int k)
         return;
     // Without options, or with none selected, there is no value to send.
     const std::optional<std::int32_t> value =
-        protocol::params::SelectorValue(app_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
+        protocol::params::SelectorValue(ctx_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
     if (value)
         sendValue(k, *value, QStringLiteral("data sent multiswitch "), false);
 }
 
 void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo)
 {
-    const protocol::params::SetParameter message = protocol::params::SetParameterMessage(app_.fx.ParamAddresses[k], value);
+    const protocol::params::SetParameter message = protocol::params::SetParameterMessage(ctx_.fx.ParamAddresses[k], value);
     const QString line = logPrefix + QString::number(k) + QStringLiteral(": ") + message.hex;
     if (toMemo)
-        app_.addToMemo(line);
+        ctx_.addToMemo(line);
     else
-        app_.PrintLog(line);
+        ctx_.PrintLog(line);
     // Held while another exchange runs, and sent when it ends.
-    app_.exchange.sendShort(PedalExchange::ShortKey{k, PedalExchange::ShortKey::Value}, message.bytes, false);
+    ctx_.exchange.sendShort(PedalExchange::ShortKey{k, PedalExchange::ShortKey::Value}, message.bytes, false);
 }
 
 void TformFXParameters::ApplyParameterValues()
 {
-    FXParametersUnit &fx = app_.fx;
+    FXParametersUnit &fx = ctx_.fx;
     const std::uint32_t count = fx.ControlCount;
-    const protocol::ReadBack reply = protocol::DecodeReadReply(app_.main.PedalData, static_cast<int>(count));
+    const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, static_cast<int>(count));
     // A reply too short for every control is not applied at all.
     if (reply.values) {
         fx.PedalValues = *reply.values;

@@ -1,7 +1,7 @@
 #include "support/editor_fixture.h"
 
-#include "editor/handler_guard.h"
-#include "editor/resource_lines.h"
+#include "window_context/handler_guard.h"
+#include "window_context/resource_lines.h"
 
 namespace {
 

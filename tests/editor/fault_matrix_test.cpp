@@ -1,9 +1,9 @@
-#include "editor/documents_folder.h"
-#include "editor/resource_lines.h"
 #include "pedal_sim/reply_faults.h"
 #include "protocol/effect_info.h"
 #include "protocol/read_request.h"
 #include "support/editor_fixture.h"
+#include "window_context/documents_folder.h"
+#include "window_context/resource_lines.h"
 #include "ui_TformFirmwareUpgrade.h"
 
 #include <QFile>

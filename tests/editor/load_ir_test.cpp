@@ -1,8 +1,8 @@
 #include "support/editor_fixture.h"
 #include "support/wav_writer.h"
 
-#include "editor/resource_lines.h"
 #include "protocol/hex_codec.h"
+#include "window_context/resource_lines.h"
 
 #include <QFile>
 

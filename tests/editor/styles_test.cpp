@@ -1,6 +1,6 @@
 #include "support/editor_fixture.h"
 
-#include "editor/resource_lines.h"
+#include "window_context/resource_lines.h"
 
 #include <QFile>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "support/editor_fixture.h"
 
 #include "protocol/hex_codec.h"
-#include "editor/resource_lines.h"
+#include "window_context/resource_lines.h"
 
 #include <QTimer>
 

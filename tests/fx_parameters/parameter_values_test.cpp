@@ -1,5 +1,7 @@
 #include "fx_parameters/parameter_window_fixture.h"
 
+#include "protocol/editor_error.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -243,6 +245,51 @@ TEST_F(ParameterValuesTest, WithoutADeviceEachSendFailsWithTheWriteBoxAndTheWind
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(window().PotTrackBars[0]->value(), 0);
     EXPECT_TRUE(pedal.written().isEmpty());
+}
+
+TEST_F(ParameterValuesTest, AFailureInsideAControlsHandlerEndsItInTheErrorBox)
+{
+    // Whatever a handler meets may fail: here the write's failure box does.
+    dialogs.shownForMs = [](const QString &) { return 1; };
+    dialogs.whileShown = [](const QString &text) {
+        if (text.startsWith(QStringLiteral("FT_Write")))
+            throw EditorError(QStringLiteral("broken"));
+    };
+    // Each shows its effect, then works one control.
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"pot",
+         [this] {
+             showEffect(Gain, QStringLiteral("Clean Boost"));
+             QTest::keyClick(window().PotTrackBars[0], Qt::Key_End);
+         }},
+        {"switch",
+         [this] {
+             showEffect(Modulation, QStringLiteral("Vibrato"));
+             QTest::mouseClick(window().SwitchControls[3], Qt::LeftButton);
+         }},
+        {"selector",
+         [this] {
+             showEffect(Modulation, QStringLiteral("Phaser"));
+             QTest::keyClick(window().MultiSwitchBoxes[4], Qt::Key_End);
+         }},
+        {"limits cleared",
+         [this] {
+             showEffect(Gain, QStringLiteral("Clean Boost"));
+             window().AssignBoxes[0]->setCurrentIndex(0);
+             window().EnableDisableControls(true);
+             window().ClearButtons[0]->click();
+         }},
+    };
+    for (const auto &[what, action] : cases) {
+        SCOPED_TRACE(what);
+        // Each on an editor of its own, with no pedal open, so that one
+        // failure cannot hide the next.
+        app.reset();
+        start();
+        action();
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("broken")});
+        EXPECT_TRUE(window().isVisible());
+    }
 }
 
 }  // namespace

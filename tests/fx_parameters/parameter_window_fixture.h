@@ -2,9 +2,9 @@
 
 #include "support/editor_fixture.h"
 
-#include "editor/resource_lines.h"
 #include "fx_parameters/parameter_switch.h"
 #include "protocol/hex_codec.h"
+#include "window_context/resource_lines.h"
 
 #include <QCheckBox>
 #include <QComboBox>

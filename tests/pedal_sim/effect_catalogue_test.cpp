@@ -1,6 +1,6 @@
 #include "pedal_sim/effect_host.h"
 
-#include "editor/resource_lines.h"
+#include "window_context/resource_lines.h"
 
 using sim::SimulatedPedal;
 using sim_test::awaitReply;

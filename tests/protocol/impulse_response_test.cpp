@@ -1,6 +1,6 @@
-#include "editor/resource_lines.h"
 #include "protocol/impulse_response.h"
 #include "support/wav_writer.h"
+#include "window_context/resource_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // They hold for the stand-ins of tools/gen_resources.py and must keep
 // holding when the maker's files replace them.
 
-#include "editor/resource_lines.h"
+#include "window_context/resource_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/editor_app.h"
 #include "editor/FXInfo.h"
 #include "editor/PrintConsole.h"
-#include "editor/editor_app.h"
 #include "editor/main.h"
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/dialog_service.h"
+#include "window_context/dialog_service.h"
 
 #include <QEventLoop>
 #include <QString>

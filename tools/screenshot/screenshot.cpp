@@ -1,11 +1,11 @@
 // Takes the README's screenshot: the editor with the simulated pedal
 // connected, an effect uploaded and read back, the main window beside its
 // parameter window. Run through scripts/screenshot.sh.
-#include "editor/dialog_service.h"
-#include "editor/editor_app.h"
+#include "app/editor_app.h"
 #include "editor/main.h"
 #include "fx_parameters/FXParameters.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "window_context/dialog_service.h"
 #include "ui_TformMain.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Program entry: the installation settings choose the driver backend, then the
 // five windows are made and the main window runs the event loop.
-#include "editor/dialog_service.h"
-#include "editor/driver_factory.h"
-#include "editor/editor_app.h"
-#include "editor/installation_settings.h"
+#include "app/driver_factory.h"
+#include "app/editor_app.h"
+#include "app/installation_settings.h"
+#include "app/qt_dialog_service.h"
 #include "editor/main.h"
 
 #include <QApplication>

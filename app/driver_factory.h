@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/installation_settings.h"
+#include "app/installation_settings.h"
 #include "usb_link/ftdi_driver.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "editor/driver_factory.h"
+#include "app/driver_factory.h"
 
 #include "pedal_sim/simulated_pedal.h"
 #include "usb_link/libftdi_driver.h"

@@ -1,5 +1,5 @@
-#include "editor/driver_factory.h"
-#include "editor/installation_settings.h"
+#include "app/driver_factory.h"
+#include "app/installation_settings.h"
 #include "pedal_sim/simulated_pedal.h"
 #include "usb_link/libftdi_driver.h"
 

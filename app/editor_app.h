@@ -1,11 +1,14 @@
 #pragma once
 
-#include "editor/dialog_service.h"
-#include "editor/installation_settings.h"
-#include "editor/main_unit.h"
-#include "fx_parameters/fx_parameters_unit.h"
+#include "app/installation_settings.h"
 #include "protocol/firmware_chunks.h"
 #include "protocol/pedal_exchange.h"
+#include "window_context/dialog_service.h"
+#include "window_context/firmware_upgrade_context.h"
+#include "window_context/fx_parameters_context.h"
+#include "window_context/fx_parameters_unit.h"
+#include "window_context/main_unit.h"
+#include "window_context/main_window_context.h"
 
 #include <memory>
 
@@ -20,22 +23,17 @@ class Driver;
 }
 
 // The application object: every unit's state and the five windows, created
-// once per run (and afresh by each test).
-class EditorApp {
+// once per run (and afresh by each test). Each window gets only its own
+// context; the log it writes to is the console, through here.
+class EditorApp : public WindowLog {
 public:
     EditorApp(usb::Driver &driver, DialogService &dialogs, InstallationSettings settings = {});
-    ~EditorApp();
+    ~EditorApp() override;
     EditorApp(const EditorApp &) = delete;
     EditorApp &operator=(const EditorApp &) = delete;
 
-    // The one log routine: a line at the end of the console, scrolled to when
-    // the console asks for it.
-    void PrintLog(const QString &text);
-    // Lines that go into the console's memo directly, never scrolled to.
-    void addToMemo(const QString &text);
-
-    // Makes ResourceLines the lines of a text resource.
-    void LoadResourceLines(const QString &name);
+    void PrintLog(const QString &text) override;
+    void addToMemo(const QString &text) override;
 
     DialogService &dialogs;
     const InstallationSettings settings;
@@ -52,4 +50,11 @@ public:
     std::unique_ptr<TformPrint> formPrint;
     std::unique_ptr<TformFXParameters> formFXParameters;
     std::unique_ptr<tformFXInfo> formFXInfo;
+
+private:
+    // Made before the windows, which keep them; the main window's knows the
+    // others once they exist.
+    MainWindowContext mainContext_;
+    const FirmwareUpgradeContext firmwareUpgradeContext_;
+    const FXParametersContext fxParametersContext_;
 };

@@ -16,12 +16,3 @@ public:
     // filter as "Wave Files (*.wav)|*.wav"; an empty path means cancelled.
     virtual QString openFile(const QString &filter, int filterIndex) = 0;
 };
-
-// The Qt dialogs, for the installed editor.
-class QtDialogService : public DialogService {
-public:
-    void message(const QString &text) override;
-    Answer confirm(const QString &text) override;
-    void error(const QString &text) override;
-    QString openFile(const QString &filter, int filterIndex) override;
-};

@@ -1,4 +1,4 @@
-#include "editor/resource_lines.h"
+#include "window_context/resource_lines.h"
 
 #include "protocol/editor_error.h"
 

@@ -1,4 +1,4 @@
-#include "editor/documents_folder.h"
+#include "window_context/documents_folder.h"
 
 #include <QDir>
 #include <QSaveFile>

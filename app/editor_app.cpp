@@ -1,10 +1,8 @@
-#include "editor/editor_app.h"
+#include "app/editor_app.h"
 
 #include "editor/FXInfo.h"
 #include "editor/PrintConsole.h"
-#include "editor/dialog_service.h"
 #include "editor/main.h"
-#include "editor/resource_lines.h"
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"
 
@@ -17,13 +15,22 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
                PedalExchange::Hooks{[this](const QString &text) { PrintLog(text); },
                                     [this] { return main.FirmwareUpgradeMode; },
                                     [this] { formMain->Timer1->start(); },
-                                    {}})
+                                    {}}),
+      mainContext_{{exchange, dialogs, *this}, {main.ResourceLines}, {settings.versionHost}, main, fx},
+      firmwareUpgradeContext_{{exchange, dialogs, *this}, firmware},
+      fxParametersContext_{{exchange, dialogs, *this},
+                           {main.ResourceLines},
+                           fx,
+                           {main.SelectedEffectName, main.EffectOnPedal, main.LiveRequest, main.PedalData}}
 {
-    formMain = std::make_unique<TformMain>(*this);
-    formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>(*this);
+    formMain = std::make_unique<TformMain>(mainContext_);
+    formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>(firmwareUpgradeContext_);
     formPrint = std::make_unique<TformPrint>();
-    formFXParameters = std::make_unique<TformFXParameters>(*this);
+    formFXParameters = std::make_unique<TformFXParameters>(fxParametersContext_);
     formFXInfo = std::make_unique<tformFXInfo>();
+    mainContext_.formFirmwareUpgrade = formFirmwareUpgrade.get();
+    mainContext_.formFXParameters = formFXParameters.get();
+    mainContext_.formFXInfo = formFXInfo.get();
     QObject::connect(formFXParameters.get(), &TformFXParameters::closed, formMain.get(),
                      &TformMain::parameterWindowClosed);
     QObject::connect(formFXParameters.get(), &TformFXParameters::parameterValuesApplied, formMain.get(),
@@ -32,9 +39,13 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
 
 EditorApp::~EditorApp()
 {
+    // The main window sees each window gone before it goes.
+    mainContext_.formFXInfo = nullptr;
     formFXInfo.reset();
+    mainContext_.formFXParameters = nullptr;
     formFXParameters.reset();
     formPrint.reset();
+    mainContext_.formFirmwareUpgrade = nullptr;
     formFirmwareUpgrade.reset();
     formMain.reset();
 }
@@ -50,9 +61,4 @@ void EditorApp::addToMemo(const QString &text)
 {
     if (formPrint)
         formPrint->addToMemo(text);
-}
-
-void EditorApp::LoadResourceLines(const QString &name)
-{
-    main.ResourceLines = LoadResourceText(name);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "editor/dialog_service.h"
 #include "protocol/editor_error.h"
-
-#include <QString>
+#include "window_context/dialog_service.h"
 
 #include <exception>
+
+// Shows in the error box what ended a handler.
+void showHandlerError(DialogService &dialogs, const std::exception_ptr &error) noexcept;
 
 // Every handler runs inside this, so that no exception crosses the event loop.
 template <typename Handler>
@@ -13,11 +14,7 @@ void guarded(DialogService &dialogs, Handler &&handler) noexcept
 {
     try {
         handler();
-    } catch (const EditorError &e) {
-        dialogs.error(e.message());
-    } catch (const std::exception &e) {
-        dialogs.error(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        dialogs.error(QStringLiteral("Unexpected error"));
+        showHandlerError(dialogs, std::current_exception());
     }
 }

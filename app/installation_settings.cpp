@@ -1,4 +1,4 @@
-#include "editor/installation_settings.h"
+#include "app/installation_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

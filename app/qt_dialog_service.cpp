@@ -1,4 +1,4 @@
-#include "editor/dialog_service.h"
+#include "app/qt_dialog_service.h"
 
 #include <QApplication>
 #include <QFileDialog>
