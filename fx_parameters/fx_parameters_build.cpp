@@ -90,7 +90,10 @@ void TformFXParameters::CreateSwitchControls()
         app_.PrintLog(line.offText);
         fx.SwitchOptionText[1][k] = line.onText;
         app_.PrintLog(line.onText);
-        SwitchStateLabels[k] = place(new QLabel(line.offText, this), 120, k, 100);
+        auto *state = place(new QLabel(line.offText, this), 120, k, 100);
+        // It lies over most of the switch: clicks there belong to the switch.
+        state->setAttribute(Qt::WA_TransparentForMouseEvents);
+        SwitchStateLabels[k] = state;
     }
 }
 
