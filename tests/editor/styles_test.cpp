@@ -168,4 +168,42 @@ TEST_F(StylesTest, EveryAssignmentFitsItsBoxInEveryLook)
     }
 }
 
+TEST_F(StylesTest, DisabledControlsLookDisabledInEveryStyle)
+{
+    start();
+    selectEffect(2, QStringLiteral("Guitar Synth"));  // pots, switches and selectors
+    TformFXParameters &w = parameters();
+    w.MultiSwitchBoxes[23]->setCurrentIndex(1);
+    w.AssignBoxes[1]->setCurrentIndex(1);
+    w.ReverseCheckBoxes[1]->setChecked(true);
+    w.PotTrackBars[0]->setValue(600);
+    const struct {
+        const char *what;
+        QWidget *control;
+    } controls[] = {
+        {"pot", w.PotTrackBars[0]},
+        {"switch", w.SwitchControls[10]},
+        {"selector, nothing chosen", w.MultiSwitchBoxes[22]},
+        {"selector", w.MultiSwitchBoxes[23]},
+        {"assignment box, nothing chosen", w.AssignBoxes[0]},
+        {"assignment box", w.AssignBoxes[1]},
+        {"Reverse box", w.ReverseCheckBoxes[0]},
+        {"Reverse box, ticked", w.ReverseCheckBoxes[1]},
+        {"MIN", w.MinButtons[0]},
+        {"firmware choice", app->formFirmwareUpgrade->ui->cmbFirmwareChoose},
+    };
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        applyLook(n);
+        for (const auto &c : controls) {
+            SCOPED_TRACE(c.what);
+            c.control->setEnabled(true);
+            const QImage enabled = c.control->grab().toImage();
+            c.control->setEnabled(false);
+            const QImage disabled = c.control->grab().toImage();
+            EXPECT_NE(enabled, disabled);
+        }
+    }
+}
+
 }  // namespace
