@@ -140,6 +140,11 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    // A window frame wanted at `wanted`, moved only as far as it must be to
+    // stay on the screen this window is on.
+    QPoint keptOnScreen(const QRect &wanted) const;
+    // The frame size of a window of that client size, framed as this one is.
+    QSize framed(const QSize &client) const;
     void prepareVersionRequest();
     void ParseEffectInfo(const protocol::EffectInfoReply &reply);
     void LookUpPedalEffectName();

@@ -20,7 +20,7 @@ void TformMain::btnGetFXInfoClick()
         info.close();
     // A hidden parameter window keeps its last place, which still counts.
     const QRect parameters = ctx_.formFXParameters->frameGeometry();
-    info.move(parameters.x() + parameters.width(), parameters.y());
+    info.move(keptOnScreen(QRect(QPoint(parameters.x() + parameters.width(), parameters.y()), framed(info.size()))));
     info.show();
     info.setWindowTitle(main.SelectedEffectName);
 

@@ -31,6 +31,7 @@ void TformMain::btnOpenEffectClick()
     window.setWindowTitle(main.PedalEffectName + QStringLiteral(" v") + QString::number(main.PedalEffectVersion));
     window.show();
     window.setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
+    placeParameterWindow();  // the new height may reach past the screen
     window.EnableDisableControls(false);
     ui->btnRequest->setEnabled(true);
 

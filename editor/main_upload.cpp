@@ -1,6 +1,7 @@
 // Selecting an effect and uploading its program to the pedal.
 #include "editor/main.h"
 
+#include "editor/screen_fit.h"
 #include "fx_parameters/FXParameters.h"
 #include "protocol/effect_upload.h"
 #include "window_context/handler_guard.h"
@@ -8,7 +9,23 @@
 #include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
 
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+constexpr int kStatusBytes = 17;
+}
+
+QPoint TformMain::keptOnScreen(const QRect &wanted) const
+{
+    const QScreen *on = screen();
+    return on ? keptInside(wanted, on->availableGeometry()) : wanted.topLeft();
+}
+
+QSize TformMain::framed(const QSize &client) const
+{
+    return client + frameGeometry().size() - geometry().size();
+}
 
 void TformMain::placeParameterWindow()
 {
@@ -17,7 +34,8 @@ void TformMain::placeParameterWindow()
     // first showing it has no frame of its own to place by.
     const QRect frame = frameGeometry();
     const QPoint margins = geometry().topLeft() - frame.topLeft();
-    window.setGeometry(QRect(QPoint(frame.x() + frame.width(), frame.y()) + margins, window.size()));
+    const QPoint at = keptOnScreen(QRect(QPoint(frame.x() + frame.width(), frame.y()), framed(window.size())));
+    window.setGeometry(QRect(at + margins, window.size()));
 }
 
 void TformMain::effetto_cliccato()
@@ -50,6 +68,7 @@ void TformMain::effetto_cliccato()
     activateWindow();
     window.setWindowTitle(main.SelectedEffectName);
     window.setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
+    placeParameterWindow();  // the new height may reach past the screen
 
     if (main.EffectOnPedal)
         ui->btnRequest->setEnabled(true);

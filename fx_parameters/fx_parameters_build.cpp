@@ -96,7 +96,10 @@ void TformFXParameters::CreateSwitchControls()
         ctx_.PrintLog(line.offText);
         fx.SwitchOptionText[1][k] = line.onText;
         ctx_.PrintLog(line.onText);
-        SwitchStateLabels[k] = place(new QLabel(line.offText, this), 120, k, 100);
+        auto *state = place(new QLabel(line.offText, this), 120, k, 100);
+        // It lies over most of the switch: clicks there belong to the switch.
+        state->setAttribute(Qt::WA_TransparentForMouseEvents);
+        SwitchStateLabels[k] = state;
     }
 }
 
@@ -131,6 +134,9 @@ void TformFXParameters::CreateAssignBoxes()
 {
     for (std::uint32_t k = 0; k < ctx_.fx.ControlCount; ++k) {
         auto *box = place(new QComboBox(this), 300, k, 50);
+        // In 50 pixels the usual arrow and padding cover the third letter ("SWT"
+        // would read "SW"); over any style, the text keeps the room it needs.
+        box->setStyleSheet(QStringLiteral("QComboBox { padding: 1px 2px; } QComboBox::drop-down { width: 12px; }"));
         for (const QString &item : protocol::AssignItems)
             box->addItem(item);
         box->setCurrentIndex(-1);

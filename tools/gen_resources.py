@@ -476,12 +476,19 @@ def text_on(rgb):
         else "#FFFFFF"
 
 
+def halfway(a, b):
+    """The colour halfway between the colours #a and #b."""
+    return "#%02X%02X%02X" % tuple((int(a[1 + i:3 + i], 16) + int(b[1 + i:3 + i], 16)) // 2
+                                   for i in (0, 2, 4))
+
+
 def style_sheet(n):
     bg, accent = STYLES[n]
     if bg is None:
         back, fore, panel, border, acc = ("transparent", "#101010", "transparent",
                                           "#808080", "#3399FF")
         acc_grad = acc
+        dim, muted = "#C0C0C0", "#808080"
         header = "/* style_7: the transparent style (stand-in) */"
     else:
         dark = int(bg[:2], 16) < 0x80
@@ -490,6 +497,9 @@ def style_sheet(n):
         shade = (lambda c: min(255, c + 0x18)) if dark else (lambda c: max(0, c - 0x18))
         panel = "#%02X%02X%02X" % tuple(shade(int(bg[i:i + 2], 16)) for i in (0, 2, 4))
         border = "#707070" if dark else "#A0A0A0"
+        # What is disabled fades halfway: its outline towards the background,
+        # its text towards the panel it stands on.
+        dim, muted = halfway(border, back), halfway(fore, panel)
         acc = "#" + accent
         acc_grad = acc
         if n == 5:
@@ -504,28 +514,37 @@ QLabel {{ background-color: transparent; color: {fore}; }}
 QPushButton {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 3px; padding: 2px 4px; }}
 QPushButton:hover {{ border-color: {acc}; }}
 QPushButton:pressed {{ background-color: {acc_grad}; color: {on_accent}; }}
-QPushButton:disabled {{ color: {border}; }}
+QPushButton:disabled {{ color: {muted}; border-color: {dim}; }}
 QListWidget {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}
 QListWidget::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
+QListWidget:disabled {{ color: {muted}; border-color: {dim}; }}
 QComboBox {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; padding: 2px 6px; }}
+QComboBox:disabled {{ color: {muted}; border-color: {dim}; }}
 QComboBox QAbstractItemView {{ background-color: {panel}; color: {fore}; selection-background-color: {acc}; selection-color: {on_accent}; }}
 QCheckBox {{ background-color: transparent; color: {fore}; }}
+QCheckBox:disabled {{ color: {muted}; }}
 QCheckBox::indicator {{ width: 12px; height: 12px; background-color: {panel}; border: 1px solid {border}; }}
 QCheckBox::indicator:checked {{ background-color: {acc}; border: 1px solid {border}; }}
+QCheckBox::indicator:disabled {{ border-color: {dim}; }}
+QCheckBox::indicator:checked:disabled {{ background-color: {dim}; }}
 QSlider::groove:horizontal {{ background: {panel}; border: 1px solid {border}; height: 6px; border-radius: 3px; }}
+QSlider::groove:horizontal:disabled {{ border-color: {dim}; }}
 QSlider::sub-page:horizontal {{ background: {acc_grad}; border-radius: 3px; }}
+QSlider::sub-page:horizontal:disabled {{ background: {dim}; }}
 QSlider::handle:horizontal {{ background: {acc_grad}; border: 1px solid {border}; width: 12px; margin: -5px 0; border-radius: 6px; }}
+QSlider::handle:horizontal:disabled {{ background: {dim}; border-color: {dim}; }}
 QMenuBar {{ background-color: {back}; color: {fore}; }}
 QMenuBar::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
 QMenu {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}
 QMenu::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
-QMenu::item:disabled {{ color: {border}; }}
+QMenu::item:disabled {{ color: {muted}; }}
 QPlainTextEdit {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}
 QProgressBar {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; text-align: center; }}
 QProgressBar::chunk {{ background: {acc_grad}; }}
+QProgressBar:disabled {{ color: {muted}; border-color: {dim}; }}
 QAbstractButton#switchstyle {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 8px; }}
 QAbstractButton#switchstyle:checked {{ background: {acc_grad}; color: {on_accent}; }}
-QAbstractButton#switchstyle:disabled {{ color: {border}; }}
+QAbstractButton#switchstyle:disabled {{ color: {muted}; border-color: {dim}; }}
 """
     return rules
 

@@ -86,6 +86,31 @@ TEST_F(InfoWindowTest, FollowsTheParameterWindowAndTheCurrentEffect)
     }
 }
 
+TEST_F(InfoWindowTest, StaysOnTheScreenOfTheMainWindow)
+{
+    const QRect area = laptopArea();
+    if (area.isEmpty())
+        GTEST_SKIP() << "no small screen on this platform";
+    const struct {
+        const char *what;
+        QPoint mainAt;  // from the screen's corner
+        bool pastRight;
+    } cases[] = {
+        {"room beside the parameter window", {0, 30}, false},
+        {"no room beside it", {400, 30}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        main().move(area.topLeft() + c.mainAt);
+        selectEffect(0, QStringLiteral("Overdrive"));
+        clickInfo();
+        const QRect frame = info().frameGeometry();
+        EXPECT_TRUE(area.contains(frame));
+        EXPECT_EQ(frame.x(), c.pastRight ? area.right() + 1 - frame.width() : besideParameters().x());
+        EXPECT_EQ(frame.y(), besideParameters().y());
+    }
+}
+
 TEST_F(InfoWindowTest, AMissingPageShowsAnErrorAndLeavesTheWindowOpen)
 {
     selectEffect(0, QStringLiteral("Overdrive"));

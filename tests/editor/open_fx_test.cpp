@@ -1,5 +1,11 @@
 #include "support/editor_fixture.h"
 
+#include "fx_parameters/parameter_switch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
 #include <QTimer>
 
 namespace {
@@ -71,6 +77,47 @@ TEST_F(OpenFxTest, ThePedalsEffectBecomesTheSelectedOne)
     EXPECT_EQ(app->main.CurrentCategory, QStringLiteral("Gain"));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(ui().btnOpenEffect->isEnabled());
+}
+
+TEST_F(OpenFxTest, TheWindowWaitsDisabledAtItsHeightForRequest)
+{
+    const QRect laptop = laptopArea();
+    const struct {
+        const char *where;
+        QPoint mainAt;
+        bool pastBottom;  // the 24 rows reach past the screen's bottom
+    } cases[] = {
+        // First, while the window still has the height it was designed with.
+        {"low on a small screen", laptop.topLeft() + QPoint(10, 200), true},
+        {"on the desktop", QPoint(0, 0), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.pastBottom && laptop.isEmpty())
+            continue;  // no small screen on this platform
+        main().move(c.mainAt);
+        pedal.effect().setEffectNumber(0x13);  // Guitar Synth, 24 controls
+        ui().btnOpenEffect->click();
+        ASSERT_EQ(app->main.SelectedEffectName, QStringLiteral("Guitar Synth"));
+
+        TformFXParameters &window = *app->formFXParameters;
+        EXPECT_EQ(window.height(), (24 + 2) * 25 + 10);
+        const QRect frame = window.frameGeometry();
+        const QRect area = main().screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(frame));
+        EXPECT_EQ(frame.y(), c.pastBottom ? area.bottom() + 1 - frame.height() : main().frameGeometry().y());
+        const QList<QWidget *> controls = window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(controls.isEmpty());
+        for (const QWidget *control : controls)
+            EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+
+        ui().btnRequest->click();
+        EXPECT_TRUE(window.PotTrackBars[0]->isEnabled());
+        EXPECT_TRUE(window.SwitchControls[10]->isEnabled());
+        EXPECT_TRUE(window.MultiSwitchBoxes[23]->isEnabled());
+        EXPECT_TRUE(window.AssignBoxes[23]->isEnabled());
+        EXPECT_TRUE(window.NameLabels[0]->isEnabled());
+    }
 }
 
 TEST_F(OpenFxTest, LineFourNeedsNoLineEnd)

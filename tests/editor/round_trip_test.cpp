@@ -108,11 +108,15 @@ TEST_F(RoundTripTest, AFailedOrShortReadAppliesNothingAndSaysSo)
     runOnPedal(Gain, QStringLiteral("Fuzz"));
     window().PotTrackBars[0]->setValue(400);
     const std::vector<std::uint8_t> before = app->main.PedalData;
+    const QByteArray whole = pedalReply(4);
+    const int withoutLastLine = whole.lastIndexOf("\r\n", whole.size() - 3) + 2;
     const struct {
         const char *name;
         sim::ReplyShaper shaper;
         const char *message;
     } cases[] = {
+        {"one line short", sim::faults::cutTo(withoutLastLine),
+         "The pedal's answer to the read request was incomplete (303 of 304 values); nothing of it was applied."},
         {"cut short", sim::faults::cutTo(30),
          "The pedal's answer to the read request was incomplete (10 of 304 values); nothing of it was applied."},
         {"no answer", sim::faults::noReply(), "The pedal did not answer the read request; nothing was read."},
@@ -220,10 +224,13 @@ TEST_F(RoundTripTest, AssignSendsTheBlockAndLogsIt)
     window().AssignBoxes[20]->setCurrentIndex(0);
     window().ReverseCheckBoxes[0]->setChecked(true);
     window().ReverseCheckBoxes[17]->setChecked(true);
+    app->fx.AssignTable[6][15] = 300;  // as a configuration file may leave it
     const int before = log().size();
     ui().btnAssign->click();
     const QByteArray sent = pedal.written();
     ASSERT_EQ(sent.size(), 193);
+    EXPECT_TRUE(log().mid(before).contains(QStringLiteral("p15: 300")));
+    EXPECT_EQ(std::uint8_t(sent[1 + 16 * 6 + 15]), 300 & 0xFF);
     EXPECT_EQ(sent[0], 0x04);
     EXPECT_EQ(sent[1 + 112], 1);
     EXPECT_EQ(sent[1 + 132], 1);
@@ -322,28 +329,69 @@ TEST_F(RoundTripTest, ReadBackLimitsShowTheirOwnPercentages)
 {
     runOnPedal(Gain, QStringLiteral("Bass Overdrive"));  // 5 pots
     const int S = 5;
-    std::vector<std::uint8_t> &data = app->main.PedalData;
-    data.assign(4 * S + 288, 0);
-    const std::uint8_t bytes[] = {0, 63, 127, 255};
-    for (int k = 0; k < 4; ++k) {
-        data[4 * S + k] = 1;  // assigned to "I"
-        data[4 * S + 240 + k] = bytes[k];
-        data[4 * S + 264 + k] = bytes[k];
+    const struct {
+        std::uint8_t bytes[4];  // pots 0 to 3, each its minimum and maximum byte
+        const char *minimums[4];
+        const char *maximums[4];
+    } replies[] = {
+        {{0, 63, 127, 255}, {"1%", "51%", "100%", "100%"}, {"100%", "50%", "100%", "200%"}},
+        // Where dividing by 1024 instead of 1023 shows one less.
+        {{54, 86, 109, 118}, {"44%", "69%", "87%", "94%"}, {"43%", "68%", "86%", "93%"}},
+    };
+    for (const auto &reply : replies) {
+        SCOPED_TRACE(int(reply.bytes[0]));
+        std::vector<std::uint8_t> &data = app->main.PedalData;
+        data.assign(4 * S + 288, 0);
+        for (int k = 0; k < 4; ++k) {
+            data[4 * S + k] = 1;  // assigned to "I"
+            data[4 * S + 240 + k] = reply.bytes[k];
+            data[4 * S + 264 + k] = reply.bytes[k];
+        }
+        window().ApplyAssignments();
+        window().ApplyMinMaxValues();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(window().MinButtons[k]->text(), QString::fromLatin1(reply.minimums[k])) << k;
+            EXPECT_EQ(window().MaxButtons[k]->text(), QString::fromLatin1(reply.maximums[k])) << k;
+            EXPECT_TRUE(window().MinButtons[k]->isEnabled());
+        }
+        EXPECT_EQ(app->fx.MinValues[2], (reply.bytes[2] + 1u) * 8);
+        EXPECT_EQ(app->fx.MaxValues[0], reply.bytes[0] == 0 ? 1023u : (reply.bytes[0] + 1u) * 8);
+        // The unassigned pot shows no limits and keeps its tables.
+        EXPECT_EQ(window().MinButtons[4]->text(), QStringLiteral("-"));
+        EXPECT_FALSE(window().MaxButtons[4]->isEnabled());
     }
-    window().ApplyAssignments();
-    window().ApplyMinMaxValues();
-    const char *minimums[] = {"1%", "51%", "100%", "100%"};
-    const char *maximums[] = {"100%", "50%", "100%", "200%"};
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(window().MinButtons[k]->text(), QString::fromLatin1(minimums[k])) << k;
-        EXPECT_EQ(window().MaxButtons[k]->text(), QString::fromLatin1(maximums[k])) << k;
-        EXPECT_TRUE(window().MinButtons[k]->isEnabled());
+}
+
+TEST_F(RoundTripTest, ALimitEqualToTheOtherIsAcceptedEitherWay)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[1]->setCurrentIndex(0);
+    window().EnableDisableControls(true);
+    using Buttons = TformFXParameters::Table<QPushButton> TformFXParameters::*;
+    const struct {
+        const char *what;
+        Buttons first, second;
+        QByteArray sent;  // by the second
+    } cases[] = {
+        {"MAX at the minimum's position", &TformFXParameters::MinButtons, &TformFXParameters::MaxButtons,
+         QByteArray("\x06\x01\x01\x00\x4B\x00\x00", 7)},
+        {"MIN at the maximum's position", &TformFXParameters::MaxButtons, &TformFXParameters::MinButtons,
+         QByteArray("\x06\x00\x01\x00\x4B\x00\x00", 7)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window().ClearButtons[1]->click();
+        window().PotTrackBars[1]->setValue(600);
+        (window().*c.first)[1]->click();
+        pedal.clearWritten();
+        (window().*c.second)[1]->click();
+        EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(pedal.written(), c.sent);
+        EXPECT_EQ(app->fx.MinValues[1], 600u);
+        EXPECT_EQ(app->fx.MaxValues[1], 600u);
+        EXPECT_EQ(window().MinButtons[1]->text(), QStringLiteral("59%"));
+        EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("59%"));
     }
-    EXPECT_EQ(app->fx.MinValues[2], 1024u);
-    EXPECT_EQ(app->fx.MaxValues[0], 1023u);
-    // The unassigned pot shows no limits and keeps its tables.
-    EXPECT_EQ(window().MinButtons[4]->text(), QStringLiteral("-"));
-    EXPECT_FALSE(window().MaxButtons[4]->isEnabled());
 }
 
 TEST_F(RoundTripTest, ALimitClickedDuringAnExchangeIsSentWhenItEnds)

@@ -1,9 +1,15 @@
 #include "support/editor_fixture.h"
 
+#include "fx_parameters/parameter_switch.h"
+#include "ui_TformFirmwareUpgrade.h"
 #include "window_context/resource_lines.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QSlider>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -21,7 +27,25 @@ protected:
     {
         return QString::fromUtf8(LoadResourceBytes(QStringLiteral("style_%1").arg(n)));
     }
+
+    // Every style, and the toolkit's own look (-1).
+    static constexpr int kLooks[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7};
+    static void applyLook(int n) { qApp->setStyleSheet(n < 0 ? QString() : styleSheet(n)); }
+
+    TformFXParameters &parameters() { return *app->formFXParameters; }
 };
+
+// Where the closed box draws its text, as its style lays it out.
+QRect textField(const QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.currentText = box->currentText();
+    option.subControls = QStyle::SC_All;
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+}
 
 TEST_F(StylesTest, StartMakesTheDocumentsFolders)
 {
@@ -115,6 +139,71 @@ TEST_F(StylesTest, AStyleThatCannotBeRecordedIsStillApplied)
     const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("style.txt"))) << errors[0].toStdString();
+}
+
+TEST_F(StylesTest, EveryAssignmentFitsItsBoxInEveryLook)
+{
+    start();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    for (const int look : kLooks) {
+        SCOPED_TRACE(look);
+        applyLook(look);
+        // Boxes made before the change of look, then boxes made under it.
+        for (const bool rebuilt : {false, true}) {
+            SCOPED_TRACE(rebuilt ? "rebuilt" : "restyled");
+            if (rebuilt)
+                selectEffect(0, QStringLiteral("Clean Boost"));
+            for (int k = 0; k < 3; ++k) {
+                QComboBox *box = parameters().AssignBoxes[k];
+                ASSERT_TRUE(box);
+                box->ensurePolished();
+                EXPECT_EQ(box->geometry(), QRect(300, 25 * k + 10, 50, 20));
+                int widest = 0;
+                for (int i = 0; i < box->count(); ++i)
+                    widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+                // The label is drawn a pixel in from either side of the field.
+                EXPECT_GE(textField(box).width(), widest + 2) << "widest item " << widest;
+            }
+        }
+    }
+}
+
+TEST_F(StylesTest, DisabledControlsLookDisabledInEveryStyle)
+{
+    start();
+    selectEffect(2, QStringLiteral("Guitar Synth"));  // pots, switches and selectors
+    TformFXParameters &w = parameters();
+    w.MultiSwitchBoxes[23]->setCurrentIndex(1);
+    w.AssignBoxes[1]->setCurrentIndex(1);
+    w.ReverseCheckBoxes[1]->setChecked(true);
+    w.PotTrackBars[0]->setValue(600);
+    const struct {
+        const char *what;
+        QWidget *control;
+    } controls[] = {
+        {"pot", w.PotTrackBars[0]},
+        {"switch", w.SwitchControls[10]},
+        {"selector, nothing chosen", w.MultiSwitchBoxes[22]},
+        {"selector", w.MultiSwitchBoxes[23]},
+        {"assignment box, nothing chosen", w.AssignBoxes[0]},
+        {"assignment box", w.AssignBoxes[1]},
+        {"Reverse box", w.ReverseCheckBoxes[0]},
+        {"Reverse box, ticked", w.ReverseCheckBoxes[1]},
+        {"MIN", w.MinButtons[0]},
+        {"firmware choice", app->formFirmwareUpgrade->ui->cmbFirmwareChoose},
+    };
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        applyLook(n);
+        for (const auto &c : controls) {
+            SCOPED_TRACE(c.what);
+            c.control->setEnabled(true);
+            const QImage enabled = c.control->grab().toImage();
+            c.control->setEnabled(false);
+            const QImage disabled = c.control->grab().toImage();
+            EXPECT_NE(enabled, disabled);
+        }
+    }
 }
 
 }  // namespace

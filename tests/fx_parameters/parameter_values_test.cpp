@@ -2,6 +2,7 @@
 
 #include "protocol/editor_error.h"
 
+#include <QAbstractItemView>
 #include <QTimer>
 
 #include <functional>
@@ -52,6 +53,22 @@ TEST_F(ParameterValuesTest, EachUserMoveSendsOneSetParameterMessage)
         {"switch on", Modulation, "Vibrato",
          [](TformFXParameters &w) { QTest::mouseClick(w.SwitchControls[3], Qt::LeftButton); },
          {{3, 1023}}, {"data sent switch 3: 0102A8007FE000"}},
+        // The state label lies over most of the switch; clicks there are the switch's.
+        {"switch clicked at its left edge", Modulation, "Vibrato",
+         [this](TformFXParameters &w) {
+             const QRect at = w.SwitchControls[3]->geometry();
+             clickThroughWindow(w.SwitchControls[3], QPoint(at.left(), at.center().y()));
+         },
+         {{3, 1023}}, {"data sent switch 3: 0102A8007FE000"}},
+        {"switch clicked in its middle", Modulation, "Vibrato",
+         [this](TformFXParameters &w) { clickThroughWindow(w.SwitchControls[3]); },
+         {{3, 1023}}, {"data sent switch 3: 0102A8007FE000"}},
+        {"switch clicked at its right edge", Modulation, "Vibrato",
+         [this](TformFXParameters &w) {
+             const QRect at = w.SwitchControls[3]->geometry();
+             clickThroughWindow(w.SwitchControls[3], QPoint(at.right(), at.center().y()));
+         },
+         {{3, 1023}}, {"data sent switch 3: 0102A8007FE000"}},
         {"switch on and off", Modulation, "Vibrato",
          [](TformFXParameters &w) {
              QTest::mouseClick(w.SwitchControls[3], Qt::LeftButton);
@@ -87,6 +104,86 @@ TEST_F(ParameterValuesTest, TheSwitchsStateLabelFollowsItsClicks)
     EXPECT_EQ(window().SwitchStateLabels[3]->text(), QStringLiteral("ON"));
     QTest::mouseClick(window().SwitchControls[3], Qt::LeftButton);
     EXPECT_EQ(window().SwitchStateLabels[3]->text(), QStringLiteral("OFF"));
+}
+
+TEST_F(ParameterValuesTest, TheStateLabelKeepsItsPlaceAndFollowsClicksAnywhereOnTheSwitch)
+{
+    showEffect(Modulation, QStringLiteral("Vibrato"));
+    const QRect at = window().SwitchControls[3]->geometry();
+    const struct {
+        QPoint point;
+        const char *state;
+        std::int32_t sent;
+    } clicks[] = {
+        {QPoint(at.left(), at.center().y()), "ON", 1023},
+        {at.center(), "OFF", 0},
+        {QPoint(at.right(), at.center().y()), "ON", 1023},
+        {QPoint(at.left() + 5, at.top()), "OFF", 0},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.state);
+        pedal.clearWritten();
+        clickThroughWindow(window().SwitchControls[3], click.point);
+        EXPECT_EQ(pedal.written(), messages(QStringLiteral("Vibrato"), {{3, click.sent}}));
+        EXPECT_EQ(window().SwitchStateLabels[3]->text(), QString::fromLatin1(click.state));
+        EXPECT_EQ(window().SwitchStateLabels[3]->geometry(), QRect(120, 85, 100, 20));
+    }
+}
+
+TEST_F(ParameterValuesTest, EachKindOfControlTakesTheClickThatLandsOnIt)
+{
+    // Guitar Synth: pots 0-9, switches 10-21, selectors 22 and 23.
+    const QString effect = QStringLiteral("Guitar Synth");
+    showEffect(Synthesis, effect);
+    window().PotTrackBars[1]->setValue(512);
+    window().AssignBoxes[1]->setCurrentIndex(0);
+    window().EnableDisableControls(true);  // pot 1, assigned, offers its limits
+    auto popupShown = [](QComboBox *box) {
+        EXPECT_TRUE(box->view()->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), box->view()->window());
+        box->hidePopup();
+    };
+    const struct {
+        const char *kind;
+        std::function<QWidget *()> control;
+        std::function<void()> check;
+    } cases[] = {
+        {"pot", [this] { return window().PotTrackBars[4]; },
+         [&] {
+             // One step towards the click, whichever step the style takes.
+             const int moved = window().PotTrackBars[4]->value();
+             EXPECT_GT(moved, 0);
+             EXPECT_EQ(pedal.written(), messages(effect, {{4, moved}}));
+         }},
+        {"switch", [this] { return window().SwitchControls[12]; },
+         [&] { EXPECT_EQ(pedal.written(), messages(effect, {{12, 1023}})); }},
+        {"selector", [this] { return window().MultiSwitchBoxes[22]; },
+         [&] { popupShown(window().MultiSwitchBoxes[22]); }},
+        {"assignment box", [this] { return window().AssignBoxes[5]; },
+         [&] { popupShown(window().AssignBoxes[5]); }},
+        {"Reverse box", [this] { return window().ReverseCheckBoxes[5]; },
+         [&] {
+             EXPECT_TRUE(window().ReverseCheckBoxes[5]->isChecked());
+             EXPECT_TRUE(app->fx.ReverseFlags[5]);
+         }},
+        {"MIN", [this] { return window().MinButtons[1]; },
+         [&] { EXPECT_EQ(pedal.written(), QByteArray("\x06\x00\x01\x00\x40\x00\x00", 7)); }},
+        {"MAX", [this] { return window().MaxButtons[1]; },
+         [&] { EXPECT_EQ(pedal.written(), QByteArray("\x06\x01\x01\x00\x40\x00\x00", 7)); }},
+        {"C", [this] { return window().ClearButtons[1]; },
+         [&] {
+             EXPECT_EQ(pedal.written(), QByteArray("\x06\x00\x01\x00\x00\x00\x00"
+                                                   "\x06\x01\x01\x00\x7F\xE0\x00",
+                                                   14));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        pedal.clearWritten();
+        clickThroughWindow(c.control());
+        c.check();
+    }
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().join('|').toStdString();
 }
 
 TEST_F(ParameterValuesTest, LiveModeSilencesPotsAndSwitchesButNotSelectors)

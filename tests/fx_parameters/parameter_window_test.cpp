@@ -240,6 +240,38 @@ TEST_F(ParameterWindowTest, ShownBesideTheMainWindowWithoutTakingTheKeyboard)
     EXPECT_EQ(ui().lstEffects->currentRow(), before + 1);
 }
 
+TEST_F(ParameterWindowTest, BesideTheMainWindowAsFarAsItsScreenAllows)
+{
+    const QRect area = laptopArea();
+    if (area.isEmpty())
+        GTEST_SKIP() << "no small screen on this platform";
+    const struct {
+        const char *what;
+        QPoint mainAt;  // from the screen's corner
+        Category category;
+        const char *effect;
+        bool pastRight, pastBottom;
+    } cases[] = {
+        {"room beside it", {0, 0}, Gain, "Clean Boost", false, false},
+        {"too far right", {500, 40}, Gain, "Clean Boost", true, false},
+        {"24 controls too low", {10, 200}, Synthesis, "Guitar Synth", false, true},
+        {"24 controls too far right and too low", {500, 200}, Synthesis, "Guitar Synth", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        main().move(area.topLeft() + c.mainAt);
+        showEffect(c.category, QString::fromLatin1(c.effect));
+        const QRect beside = main().frameGeometry();
+        const QRect frame = window().frameGeometry();
+        EXPECT_EQ(window().height(), (int(app->fx.ControlCount) + 2) * 25 + 10);
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        // Moved only as far as the screen needs: up to its edge, no further.
+        EXPECT_EQ(frame.x(), c.pastRight ? area.right() + 1 - frame.width() : beside.x() + beside.width());
+        EXPECT_EQ(frame.y(), c.pastBottom ? area.bottom() + 1 - frame.height() : beside.y());
+    }
+}
+
 TEST_F(ParameterWindowTest, AMissingLayoutShowsTheResourceErrorAndBuildsNothing)
 {
     app->main.SelectedEffectName = QStringLiteral("No Such Effect");

@@ -125,6 +125,7 @@ TEST(AssignmentBlock, LaysOutBothBlocksAndTheFlagsAsThePedalReadsThem)
     table[0][20] = 1;   // control 20 on "I"
     table[1][3] = 1;    // control 3 on "EXP"
     table[6][15] = 300; // sent as its low 8 bits
+    table[2][18] = 300;
     ReverseFlags reversed{};
     reversed[0] = true;
     reversed[17] = true;
@@ -143,6 +144,10 @@ TEST(AssignmentBlock, LaysOutBothBlocksAndTheFlagsAsThePedalReadsThem)
     EXPECT_EQ(log[1], QStringLiteral("CONTROL NUM I:"));
     EXPECT_TRUE(log.contains(QStringLiteral("CONTROL NUM EXP:")));
     EXPECT_TRUE(log.contains(QStringLiteral("p3: 1")));
+    // The log tells the table's value, not the byte sent for it.
+    EXPECT_EQ(std::uint8_t(block[128 + 8 * 2 + 2]), 300 & 0xFF);
+    EXPECT_TRUE(log.contains(QStringLiteral("p15: 300")));
+    EXPECT_TRUE(log.contains(QStringLiteral("p18: 300")));
     EXPECT_TRUE(log.contains(QStringLiteral("param 4...")));
 
     const QByteArray small = BuildAssignmentBlock(AssignTableType{}, ReverseFlags{}, 5, &log);
@@ -166,6 +171,8 @@ TEST(Limits, MessagesAndPercentages)
         std::uint32_t minimum, minPercent, maximum, maxPercent;
     } readBack[] = {
         {0, 8, 1, 1023, 100}, {63, 512, 51, 512, 50}, {127, 1024, 100, 1024, 100}, {255, 2048, 100, 2048, 200},
+        // Divided by 1023, not 1024, which would give one less.
+        {54, 440, 44, 440, 43}, {86, 696, 69, 696, 68}, {109, 880, 87, 880, 86}, {118, 952, 94, 952, 93},
     };
     for (const auto &c : readBack) {
         SCOPED_TRACE(int(c.b));

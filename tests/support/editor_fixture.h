@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +81,17 @@ protected:
     TformMain &main() { return *app->formMain; }
     Ui::TformMain &ui() { return *app->formMain->ui; }
     QStringList log() const { return app->formPrint->lines(); }
+
+    // The small screen beside the desktop (see the test program's start), empty
+    // where the platform has none.
+    static QRect laptopArea()
+    {
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            if (screen->name() == QStringLiteral("Laptop"))
+                return screen->availableGeometry();
+        }
+        return {};
+    }
 
     void connectPedal()
     {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <ostream>
@@ -21,4 +23,14 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
     *os << "bytes " << bytes.left(kShown).toHex(' ').toStdString();
     if (bytes.size() > kShown)
         *os << " ... (" << bytes.size() << " bytes)";
+}
+
+inline void PrintTo(const QPoint &point, std::ostream *os)
+{
+    *os << '(' << point.x() << ", " << point.y() << ')';
+}
+
+inline void PrintTo(const QRect &rect, std::ostream *os)
+{
+    *os << rect.width() << 'x' << rect.height() << " at (" << rect.x() << ", " << rect.y() << ')';
 }
