@@ -12,10 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace {
-constexpr int kStatusBytes = 17;
-}
-
 QPoint TformMain::keptOnScreen(const QRect &wanted) const
 {
     const QScreen *on = screen();
