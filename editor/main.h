@@ -36,6 +36,9 @@ public:
     void parameterWindowClosed();
     // The parameter window applied read values: Request may run again.
     void parameterValuesApplied();
+    // A firmware run started or ended: the connection and the mode stay as
+    // they are while it runs.
+    void firmwareRunChanged(bool running);
 
     std::unique_ptr<Ui::TformMain> ui;
 
@@ -145,6 +148,8 @@ private:
     void handle(Handler handler);
 
     EditorApp &app_;
+    std::array<QAction *, 5> firmwareRunLocked() const;
+    std::array<bool, 5> enabledBeforeFirmwareRun_{};
     QString lastRequestProblem_;  // why the last read request applied nothing
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
