@@ -237,12 +237,18 @@ TEST_F(FirmwareWindowTest, RefusedBeforeAnyByte)
         {"unknown revision", "Firmware_4", 6,
          "Firmware_4 is for hardware revision 6; only revisions 4 and 5 can be written. "
          "Nothing was sent to the pedal."},
+        // 130049 bytes, a test resource: its last chunk would overwrite the revision record.
+        {"image too large", "Firmware_9", 0,
+         "The firmware image Firmware_9 has 130049 bytes, more than the 130048 bytes before the pedal's "
+         "hardware-revision record. Nothing was sent to the pedal."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
-        if (c.item)
+        if (c.item && form().cmbFirmwareChoose->findText(QString::fromLatin1(c.item)) >= 0)
             choose(QString::fromLatin1(c.item));
+        else if (c.item)
+            app->firmware.FirmwareName = QString::fromLatin1(c.item);
         if (c.revision)
             app->firmware.HardwareRevision = c.revision;
         clickUpgrade();
