@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResource>
+#include <QScopeGuard>
 #include <QTimer>
 
 using Fault = sim::Bootloader::Fault;
@@ -237,11 +239,14 @@ TEST_F(FirmwareWindowTest, RefusedBeforeAnyByte)
         {"unknown revision", "Firmware_4", 6,
          "Firmware_4 is for hardware revision 6; only revisions 4 and 5 can be written. "
          "Nothing was sent to the pedal."},
-        // 130049 bytes, a test resource: its last chunk would overwrite the revision record.
+        // 130049 bytes, registered here only: its last chunk would overwrite the revision record.
         {"image too large", "Firmware_9", 0,
          "The firmware image Firmware_9 has 130049 bytes, more than the 130048 bytes before the pedal's "
          "hardware-revision record. Nothing was sent to the pedal."},
     };
+    ASSERT_TRUE(QResource::registerResource(QStringLiteral(KALVEN_OVERSIZE_IMAGE_RCC)));
+    const auto unregister =
+        qScopeGuard([] { QResource::unregisterResource(QStringLiteral(KALVEN_OVERSIZE_IMAGE_RCC)); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
