@@ -35,6 +35,8 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
                      &TformMain::parameterWindowClosed);
     QObject::connect(formFXParameters.get(), &TformFXParameters::parameterValuesApplied, formMain.get(),
                      &TformMain::parameterValuesApplied);
+    QObject::connect(formFirmwareUpgrade.get(), &TformFirmwareUpgrade::runningChanged, formMain.get(),
+                     &TformMain::firmwareRunChanged);
 }
 
 EditorApp::~EditorApp()

@@ -40,6 +40,9 @@ public:
     void parameterWindowClosed();
     // The parameter window applied read values: Request may run again.
     void parameterValuesApplied();
+    // A firmware run started or ended: the connection and the mode stay as
+    // they are while it runs.
+    void firmwareRunChanged(bool running);
 
     std::unique_ptr<Ui::TformMain> ui;
 
@@ -159,6 +162,8 @@ private:
     void handle(Handler handler);
 
     const MainWindowContext &ctx_;
+    std::array<QAction *, 5> firmwareRunLocked() const;
+    std::array<bool, 5> enabledBeforeFirmwareRun_{};
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};

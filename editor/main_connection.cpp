@@ -9,10 +9,6 @@
 
 #include <QAction>
 
-namespace {
-const QString BootloaderAck = QStringLiteral("79");
-}
-
 void TformMain::menuScanClick()
 {
     PedalExchange &pedal = ctx_.exchange;
@@ -64,10 +60,10 @@ void TformMain::menuConnectClick()
     menuDisconnect->setEnabled(true);
 
     if (ctx_.main.FirmwareUpgradeMode) {
-        if (auto session = pedal.begin()) {
-            const QString reply = protocol::GreetBootloader(*session);
-            ctx_.addToMemo(QStringLiteral("received Byte: ") + reply);
-            if (reply == BootloaderAck) {
+        if (auto session = pedal.begin(PedalExchange::Peer::Bootloader)) {
+            const protocol::BootloaderGreeting greeting = protocol::GreetBootloader(*session);
+            ctx_.addToMemo(QStringLiteral("received Byte: ") + greeting.received);
+            if (greeting.ready) {
                 ctx_.dialogs.message(QStringLiteral("Connection to bootloader succeeded"));
                 menuStartFirmwareUpgrade->setEnabled(true);
             } else {

@@ -25,6 +25,25 @@ void TformMain::menuStartFirmwareUpgradeClick()
     ctx_.formFirmwareUpgrade->show();
 }
 
+// A run cannot be stopped from outside: each of its steps has a time limit.
+std::array<QAction *, 5> TformMain::firmwareRunLocked() const
+{
+    return {menuScan, menuConnect, menuDisconnect, menuFirmwareUpgradeMode, menuStartFirmwareUpgrade};
+}
+
+void TformMain::firmwareRunChanged(bool running)
+{
+    const std::array<QAction *, 5> items = firmwareRunLocked();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (running) {
+            enabledBeforeFirmwareRun_[i] = items[i]->isEnabled();
+            items[i]->setEnabled(false);
+        } else {
+            items[i]->setEnabled(enabledBeforeFirmwareRun_[i]);
+        }
+    }
+}
+
 void TformMain::menuLiveEnableClick()
 {
     const bool marked = menuLiveEnable->isChecked();

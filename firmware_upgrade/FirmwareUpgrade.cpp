@@ -7,6 +7,8 @@
 #include "window_context/resource_lines.h"
 #include "ui_TformFirmwareUpgrade.h"
 
+#include <QScopeGuard>
+
 namespace {
 constexpr int kPauseBeforeGoMs = 2000;
 constexpr int kFirstRevision = 4;
@@ -56,7 +58,7 @@ void TformFirmwareUpgrade::btnUpgradeFirmwareClick()
 // come in between; the button and the choice rest until it ends.
 void TformFirmwareUpgrade::upgrade()
 {
-    auto session = ctx_.exchange.begin();
+    auto session = ctx_.exchange.begin(PedalExchange::Peer::Bootloader);
     if (!session)
         return;
     protocol::FirmwareUpgradeUnit &unit = ctx_.firmware;
@@ -70,10 +72,14 @@ void TformFirmwareUpgrade::upgrade()
     }
 
     setRunning(true);
+    emit runningChanged(true);
+    const auto runEnds = qScopeGuard([this] { emit runningChanged(false); });
     protocol::BootloaderLink link{*session, unit, [this](const QString &line) { ctx_.addToMemo(line); },
                                   [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
                                   [this](int value) { ui->ProgressBar1->setValue(value); }};
     try {
+        // A run stopped before, or another program, may have left it inside a command.
+        protocol::ResyncBootloader(*session);
         protocol::EraseFlash(link);
         protocol::WriteFirmwareChunks(link);
         protocol::WriteHardwareRevision(link, unit.HardwareRevision);
@@ -83,8 +89,12 @@ void TformFirmwareUpgrade::upgrade()
         protocol::SendGoCommand(link);
         ui->cmbFirmwareChoose->setEnabled(true);
     } catch (const protocol::BootloaderStepFailed &failure) {
-        setRunning(false);
         ctx_.PrintLog(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
+        // The bootloader may still wait for the rest of the step: it must
+        // take the next run's first command as one.
+        if (!failure.linkLost)
+            protocol::ResyncBootloader(*session);
+        setRunning(false);
         ctx_.dialogs.error(QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its "
                                           "bootloader; you can start the upgrade again.")
                                .arg(failure.step));

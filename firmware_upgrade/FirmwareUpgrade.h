@@ -24,6 +24,10 @@ public:
 
     std::unique_ptr<Ui::TformFirmwareUpgrade> ui;
 
+signals:
+    // A run holds the pedal from its first byte to its last.
+    void runningChanged(bool running);
+
 private:
     void LoadFirmwareResource();
     void SplitFirmwareIntoChunks();

@@ -1,34 +1,23 @@
 #include "pedal_sim/bootloader.h"
 
+#include "protocol/bootloader_bytes.h"
+
 #include <algorithm>
 
 namespace sim {
 
 namespace {
 
-constexpr std::uint8_t kSync = 0x7F;  // wakes the bootloader; sent once
-constexpr std::uint8_t kAck = 0x79;
-constexpr std::uint8_t kNack = 0x1F;
-
-// Command bytes; each goes out followed by its complement.
-constexpr std::uint8_t kGet = 0x00;          // version and the commands it knows
-constexpr std::uint8_t kGetVersion = 0x01;   // version and two option bytes
-constexpr std::uint8_t kGetId = 0x02;        // product ID
-constexpr std::uint8_t kReadMemory = 0x11;   // address, then count N-1 and its complement
-constexpr std::uint8_t kGo = 0x21;           // address: jump there
-constexpr std::uint8_t kWriteMemory = 0x31;  // address, then count N-1, N bytes, checksum
-constexpr std::uint8_t kErase = 0x43;        // 0xFF 0x00 (all), or count N-1, N pages, checksum
+using namespace protocol::bootloader;
 
 constexpr std::uint8_t kVersion = 0x22;           // bootloader 2.2
 constexpr std::uint8_t kOptionBytes[] = {0x00, 0x00};
 constexpr std::uint16_t kProductId = 0x0410;      // medium density: 128 KB, 1 KB pages
-constexpr std::uint8_t kGlobalErase = 0xFF;
-constexpr std::uint8_t kGlobalEraseChecksum = 0x00;
 constexpr int kAddressBytes = 4;
 constexpr std::uint32_t kWriteAlignment = 4;  // a write is whole 32-bit words
 constexpr std::uint8_t kErased = 0xFF;
 
-const std::uint8_t kCommands[] = {kGet, kGetVersion, kGetId, kReadMemory, kGo, kWriteMemory, kErase};
+const std::uint8_t kCommands[] = {kGet, kGetVersion, kGetId, kReadMemory, kGo, kWriteMemory, kEraseMemory};
 
 std::uint8_t at(const QByteArray &bytes, int index)
 {
@@ -105,7 +94,7 @@ Bootloader::Handler Bootloader::handlerFor(std::uint8_t command)
     case kReadMemory: return &Bootloader::readMemory;
     case kGo: return &Bootloader::go;
     case kWriteMemory: return &Bootloader::writeMemory;
-    case kErase: return &Bootloader::erase;
+    case kEraseMemory: return &Bootloader::erase;
     default: return nullptr;
     }
 }
@@ -113,6 +102,11 @@ Bootloader::Handler Bootloader::handlerFor(std::uint8_t command)
 // The command is acknowledged by its own handler, called with no arguments yet.
 void Bootloader::takeCommandByte(std::uint8_t byte)
 {
+    // A sync byte that finds it awake already is refused at once.
+    if (byte == kSync && commandFrame_.isEmpty()) {
+        refuse();
+        return;
+    }
     commandFrame_.append(char(byte));
     if (commandFrame_.size() < 2)
         return;
@@ -120,7 +114,7 @@ void Bootloader::takeCommandByte(std::uint8_t byte)
     const std::uint8_t complement = at(commandFrame_, 1);
     commandFrame_.clear();
     const Handler handler = handlerFor(command);
-    if (complement != std::uint8_t(~command) || !handler) {
+    if (complement != protocol::bootloader::complement(command) || !handler) {
         refuse();
         return;
     }
@@ -240,7 +234,7 @@ void Bootloader::readMemory()
         return;
     case kAddressBytes + 3: {
         const std::uint8_t count = at(args_, kAddressBytes + 1);
-        if (at(args_, kAddressBytes + 2) != std::uint8_t(~count) || !checkedAddress(count + 1u, address)) {
+        if (at(args_, kAddressBytes + 2) != complement(count) || !checkedAddress(count + 1u, address)) {
             refuse();
             return;
         }

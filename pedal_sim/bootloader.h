@@ -14,9 +14,11 @@ namespace sim {
 // bytes one at a time and returns what it answers to each.
 //
 // It waits for the sync byte 0x7F first, then takes commands as a command byte
-// and its complement. Only the flash is emulated: an address anywhere else is
-// refused, as are a bad complement, a bad checksum, an unknown command and a
-// write whose length is not a multiple of four bytes.
+// and its complement; a later sync byte in place of a command is refused. A
+// command waits for all of its bytes, whatever they are. Only the flash is
+// emulated: an address anywhere else is refused, as are a bad complement, a
+// bad checksum, an unknown command and a write whose length is not a multiple
+// of four bytes.
 //
 // Steps, for the scripted faults: every ACK or NACK the bootloader gives is one
 // step, numbered from 1 since the last restart; the answer to the sync byte is

@@ -1,19 +1,22 @@
 #include "protocol/bootloader_protocol.h"
 
+#include "protocol/bootloader_bytes.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace protocol {
 
 namespace {
 
-const QString kAckText = QStringLiteral("79");
-const QString kNackText = QStringLiteral("1F");
+using namespace bootloader;
 
-constexpr std::uint8_t kEraseCommand[] = {0x43, 0xBC};  // Erase Memory and its complement
-constexpr std::uint8_t kGlobalErase[] = {0xFF, 0x00};   // every page, and its checksum
-constexpr std::uint8_t kWriteCommand[] = {0x31, 0xCE};  // Write Memory and its complement
-constexpr std::uint8_t kGoCommand[] = {0x21, 0xDE};     // Go and its complement
+constexpr std::uint8_t kEraseCommand[] = {kEraseMemory, complement(kEraseMemory)};
+constexpr std::uint8_t kEraseAll[] = {kGlobalErase, kGlobalEraseChecksum};
+constexpr std::uint8_t kWriteCommand[] = {kWriteMemory, complement(kWriteMemory)};
+constexpr std::uint8_t kGoCommand[] = {kGo, complement(kGo)};
 
-constexpr std::uint32_t kFlashStart = 0x08000000;
-constexpr std::uint32_t kRevisionRecordAddress = 0x0801FC00;  // the flash's last page
 constexpr std::uint8_t kRevisionCountByte = 0x07;             // 8 bytes
 constexpr int kRevisionZeros = 7;
 
@@ -22,6 +25,11 @@ constexpr int kAnswerPauseMs = 20;
 constexpr int kGoAnswerPauseMs = 100;
 // Rounds spun after each image data byte; a pause, not a measure of time.
 constexpr std::uint32_t kDataByteRounds = 100001;
+
+// A resync waits this long for the answer to each byte; a bootloader that
+// waits for a command answers every second byte at once.
+constexpr int kResyncAnswerLimitMs = 50;
+constexpr int kResyncLimitMs = 3000;
 
 void writeByte(BootloaderLink &link, std::uint8_t byte)
 {
@@ -33,10 +41,23 @@ QString hexText(std::uint32_t value, int digits)
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
 
+TimedReply readAnswer(BootloaderLink &link, int limitMs)
+{
+    const TimedReply reply = ReadReplyWithin(link.session, limitMs);
+    link.addDirect(QStringLiteral("received: ") + reply.text);
+    const BootloaderAnswer answer = bootloaderAnswer(reply.text);
+    if (answer == BootloaderAnswer::Ack)
+        link.addDirect(QStringLiteral("ACK"));
+    else if (answer == BootloaderAnswer::Refusal)
+        link.addDirect(QStringLiteral("NOT ACK"));
+    return reply;
+}
+
 void expectAck(BootloaderLink &link, const QString &step, int limitMs = kAnswerLimitMs)
 {
-    if (ReadBootloaderReply(link, limitMs) != kAckText)
-        throw BootloaderStepFailed(step);
+    const TimedReply reply = readAnswer(link, limitMs);
+    if (bootloaderAnswer(reply.text) != BootloaderAnswer::Ack)
+        throw BootloaderStepFailed(step, reply.linkLost);
 }
 
 // Four address bytes, most significant first, and their checksum.
@@ -68,15 +89,62 @@ void spinAfterDataByte()
         rounds = rounds - 1;
 }
 
+BootloaderAnswer bootloaderAnswer(const QString &reply)
+{
+    if (reply.isEmpty())
+        return BootloaderAnswer::Silence;
+    bool hex = false;
+    const uint byte = reply.toUInt(&hex, 16);
+    if (!hex || reply.size() != 2)
+        return BootloaderAnswer::Other;
+    if (byte == kAck)
+        return BootloaderAnswer::Ack;
+    return byte == kNack ? BootloaderAnswer::Refusal : BootloaderAnswer::Other;
+}
+
+TimedReply ReadReplyWithin(PedalExchange::Session &session, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TimedReply reply;
+    reply.text = session.ReadReply(limitMs);
+    reply.linkLost = reply.text.isEmpty() && clock.elapsed() < limitMs;
+    return reply;
+}
+
 QString ReadBootloaderReply(BootloaderLink &link, int limitMs)
 {
-    const QString reply = link.session.ReadReply(limitMs);
-    link.addDirect(QStringLiteral("received: ") + reply);
-    if (reply == kAckText)
-        link.addDirect(QStringLiteral("ACK"));
-    else if (reply == kNackText)
-        link.addDirect(QStringLiteral("NOT ACK"));
-    return reply;
+    return readAnswer(link, limitMs).text;
+}
+
+// Byte by byte, each answer awaited before the next byte: the refusal then
+// ends on the byte it answers, and nothing of a command is left half sent.
+bool ResyncBootloader(PedalExchange::Session &session)
+{
+    QElapsedTimer clock;
+    clock.start();
+    session.purgeRx();  // a late answer from before is no refusal
+    int sent = 0;
+    bool refused = false;
+    while (!refused && clock.elapsed() < kResyncLimitMs) {
+        const std::uint8_t byte = sent % 2 == 0 ? kNoCommand : complement(kNoCommand);
+        session.write(QByteArray(1, char(byte)));
+        ++sent;
+        PedalExchange::pause(kBytePauseMs);
+        QElapsedTimer wait;
+        wait.start();
+        if (!session.WaitForReply(kResyncAnswerLimitMs)) {
+            if (wait.elapsed() < kResyncAnswerLimitMs)
+                break;  // the link failed or the editor is closing
+            continue;
+        }
+        const std::uint32_t n = session.read();
+        const auto &in = session.inBuffer();
+        refused = std::find(in.begin(), in.begin() + n, kNack) != in.begin() + n;
+    }
+    session.log(refused ? QStringLiteral("RESYNC: bootloader waits for a command (refused after %1 bytes)").arg(sent)
+                        : QStringLiteral("RESYNC: no refusal from the bootloader after %1 bytes").arg(sent));
+    return refused;
 }
 
 std::uint8_t AddressChecksum(std::uint32_t address)
@@ -101,7 +169,7 @@ void EraseFlash(BootloaderLink &link)
     }
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, QStringLiteral("the erase command"));
-    for (const std::uint8_t byte : kGlobalErase) {
+    for (const std::uint8_t byte : kEraseAll) {
         PedalExchange::pause(kBytePauseMs);
         writeByte(link, byte);
     }

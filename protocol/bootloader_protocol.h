@@ -19,11 +19,28 @@ namespace protocol {
 constexpr int kEraseAnswerLimitMs = 10000;
 constexpr int kAnswerLimitMs = 1000;
 
+// What one answer of the bootloader was.
+enum class BootloaderAnswer { Ack, Refusal, Other, Silence };
+// The answer as ReadReply gives it: two hex digits in firmware upgrade mode.
+BootloaderAnswer bootloaderAnswer(const QString &reply);
+
+// An answer read with a time limit. linkLost: the wait gave up before the
+// limit, because the link failed or the editor is closing.
+struct TimedReply {
+    QString text;
+    bool linkLost = false;
+};
+TimedReply ReadReplyWithin(PedalExchange::Session &session, int limitMs);
+
 // A step the bootloader did not acknowledge; `step` names it for the user.
 class BootloaderStepFailed : public std::runtime_error {
 public:
-    explicit BootloaderStepFailed(const QString &step) : std::runtime_error(step.toStdString()), step(step) {}
+    BootloaderStepFailed(const QString &step, bool linkLost)
+        : std::runtime_error(step.toStdString()), step(step), linkLost(linkLost)
+    {
+    }
     QString step;
+    bool linkLost;
 };
 
 // What a run talks through: the held exchange, the unit's tables, and the
@@ -41,6 +58,12 @@ struct BootloaderLink {
 void spinAfterDataByte();
 
 QString ReadBootloaderReply(BootloaderLink &link, int limitMs = kAnswerLimitMs);
+
+// Brings a bootloader that may be in the middle of a command, or was greeted
+// already, back to waiting for a command: sends a command that does not exist,
+// byte by byte, until a refusal proves it waits, or a time limit passes. Logs
+// one line; true on the refusal.
+bool ResyncBootloader(PedalExchange::Session &session);
 std::uint8_t AddressChecksum(std::uint32_t address);
 std::uint8_t ChunkChecksum(const FirmwareUpgradeUnit &unit, int i, std::uint8_t countByte);
 

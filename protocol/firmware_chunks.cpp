@@ -7,12 +7,13 @@ namespace protocol {
 
 void SplitFirmwareIntoChunks(FirmwareUpgradeUnit &unit, const std::function<void(const QString &)> &log)
 {
-    if (unit.FirmwareSize > std::uint32_t(kMaxChunks * kChunkBytes)) {
-        throw EditorError(QStringLiteral("The firmware image %1 has %2 bytes, more than the %3 bytes of the "
-                                         "pedal's flash. Nothing was sent to the pedal.")
+    static_assert(kMaxImageBytes <= std::uint32_t(kMaxChunks * kChunkBytes), "the chunk tables hold any image");
+    if (unit.FirmwareSize > kMaxImageBytes) {
+        throw EditorError(QStringLiteral("The firmware image %1 has %2 bytes, more than the %3 bytes before the "
+                                         "pedal's hardware-revision record. Nothing was sent to the pedal.")
                               .arg(unit.FirmwareName)
                               .arg(unit.FirmwareSize)
-                              .arg(kMaxChunks * kChunkBytes));
+                              .arg(kMaxImageBytes));
     }
     unit.ChunkCount = std::uint16_t(unit.FirmwareSize / kChunkBytes);
     unit.LastChunkBytes = std::uint16_t(unit.FirmwareSize % kChunkBytes);

@@ -12,6 +12,11 @@ namespace protocol {
 constexpr int kChunkBytes = 256;
 constexpr int kMaxChunks = 512;  // 131072 bytes: the pedal's whole flash
 
+constexpr std::uint32_t kFlashStart = 0x08000000;             // where an image begins
+constexpr std::uint32_t kRevisionRecordAddress = 0x0801FC00;  // the flash's last page
+// An image must end before the hardware-revision record's page.
+constexpr std::uint32_t kMaxImageBytes = kRevisionRecordAddress - kFlashStart;
+
 // The firmware unit's state: the chosen image, its chunk tables and the
 // address of the next Write Memory command. Kept until a new run overwrites it.
 struct FirmwareUpgradeUnit {
@@ -28,8 +33,8 @@ struct FirmwareUpgradeUnit {
 };
 
 // Fills LastChunkBytes, ChunkCount and the chunk tables from FirmwareSize and
-// FirmwareHex, logging as it goes. An image larger than the tables is refused
-// (EditorError) before anything is filled.
+// FirmwareHex, logging as it goes. An image that would reach the revision
+// record's page is refused (EditorError) before anything is filled.
 void SplitFirmwareIntoChunks(FirmwareUpgradeUnit &unit, const std::function<void(const QString &)> &log);
 
 // The byte count of chunk i: half the length of its hex text.

@@ -1,13 +1,11 @@
 #include "protocol/pedal_connection.h"
 
-#include "protocol/bootloader_protocol.h"
+#include "protocol/bootloader_bytes.h"
 #include "protocol/hex_codec.h"
 
 namespace protocol {
 
 namespace {
-
-constexpr std::uint8_t kBootloaderSync = 0x7F;
 
 const QString EepromTextEndMark = QStringLiteral("$");
 constexpr std::uint32_t kEepromWords = 128;
@@ -19,11 +17,19 @@ constexpr std::uint32_t kSerialEnd = 112;
 
 }  // namespace
 
-QString GreetBootloader(PedalExchange::Session &session)
+BootloaderGreeting GreetBootloader(PedalExchange::Session &session)
 {
-    session.write(QByteArray(1, static_cast<char>(kBootloaderSync)));
+    session.purgeRx();  // a byte left from before is no answer to this sync
+    session.write(QByteArray(1, static_cast<char>(bootloader::kSync)));
     // A bootloader answers at once; a silent one must not hold Connect for ever.
-    return session.ReadReply(kAnswerLimitMs);
+    const TimedReply reply = ReadReplyWithin(session, kAnswerLimitMs);
+    BootloaderGreeting greeting;
+    greeting.received = reply.text;
+    greeting.answer = bootloaderAnswer(reply.text);
+    greeting.ready = greeting.answer == BootloaderAnswer::Ack;
+    if (!greeting.ready && !reply.linkLost)
+        greeting.ready = ResyncBootloader(session);
+    return greeting;
 }
 
 QStringList ReadEepromInfo(PedalExchange &exchange)

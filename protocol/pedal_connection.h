@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/bootloader_protocol.h"
 #include "protocol/pedal_exchange.h"
 
 #include <QString>
@@ -7,8 +8,15 @@
 
 namespace protocol {
 
-// The bootloader's answer to the sync byte, as ReadReply gives it.
-QString GreetBootloader(PedalExchange::Session &session);
+struct BootloaderGreeting {
+    QString received;  // the answer to the sync byte, as ReadReply gave it
+    BootloaderAnswer answer = BootloaderAnswer::Silence;
+    // It waits for a command: it acknowledged the sync byte, or, greeted
+    // before or busy with a command, it refused the resync that followed.
+    bool ready = false;
+};
+
+BootloaderGreeting GreetBootloader(PedalExchange::Session &session);
 
 // The dump of the USB chip's EEPROM that follows every Connect: the 128 word
 // lines, then the manufacturer, description and serial number read from the

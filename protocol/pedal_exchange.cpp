@@ -30,17 +30,28 @@ void PedalExchange::pause(int milliseconds)
     QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-std::optional<PedalExchange::Session> PedalExchange::begin()
+std::optional<PedalExchange::Session> PedalExchange::begin(Peer peer)
 {
     if (busy_)
         return std::nullopt;
     busy_ = true;
+    peer_ = peer;
     return Session(*this);
 }
 
 void PedalExchange::release()
 {
     busy_ = false;
+    const bool bootloader =
+        peer_ == Peer::Bootloader || (hooks_.firmwareUpgradeMode && hooks_.firmwareUpgradeMode());
+    peer_ = Peer::Pedal;
+    if (bootloader && !held_.empty()) {
+        if (hooks_.printLog)
+            hooks_.printLog(QStringLiteral("Parameter messages held during the exchange with the bootloader "
+                                           "were not sent: %1")
+                                .arg(held_.size()));
+        held_.clear();
+    }
     sendHeld();
 }
 

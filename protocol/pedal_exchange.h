@@ -39,16 +39,22 @@ public:
 
     class Session;
 
+    // Who an exchange talks to. Held short sends never follow an exchange
+    // with the bootloader: they would reach it as commands.
+    enum class Peer { Pedal, Bootloader };
+
     PedalExchange(usb::Driver &driver, D2XXUnit::MessageBox showMessage, Hooks hooks);
     PedalExchange(const PedalExchange &) = delete;
     PedalExchange &operator=(const PedalExchange &) = delete;
 
     // The pedal for one exchange; empty while another exchange runs.
-    std::optional<Session> begin();
+    std::optional<Session> begin(Peer peer = Peer::Pedal);
     bool busy() const { return busy_; }
 
     // Written now, or, while an exchange runs, held until it ends: the latest
-    // message of each key, in key order. Nothing is read back.
+    // message of each key, in key order; dropped, with a log line, when that
+    // exchange talked to the bootloader or firmware upgrade mode is on then.
+    // Nothing is read back.
     void sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst);
 
     // Ends every wait, now and later: the editor is closing.
@@ -95,6 +101,7 @@ private:
     D2XXUnit link_;
     Hooks hooks_;
     bool busy_ = false;
+    Peer peer_ = Peer::Pedal;
     bool aborted_ = false;
     std::map<ShortKey, Held> held_;
 };

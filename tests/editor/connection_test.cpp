@@ -159,26 +159,42 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
     const struct {
         const char *name;
         std::optional<std::uint8_t> answer;
+        const char *before;  // what the bootloader got before Connect, as hex
         const char *memoLine;
         const char *box;
         bool upgradeEnabled;
+        const char *sent;  // as hex; a resync that finds nobody goes on until its limit
+        bool sentExactly;
     } cases[] = {
-        {"acknowledged", 0x79, "received Byte: 79", "Connection to bootloader succeeded", true},
-        {"refused", 0x1F, "received Byte: 1F", "Connection to bootloader failed", false},
+        {"acknowledged", 0x79, "", "received Byte: 79", "Connection to bootloader succeeded", true, "7F", true},
+        // Asleep, it answers nothing but the sync byte: the resync gets no refusal.
+        {"refused", 0x1F, "", "received Byte: 1F", "Connection to bootloader failed", false, "7F 0AF5 0AF5", false},
         // Silence: the wait lasts until the user disconnects.
-        {"silent", std::nullopt, "received Byte: ", "Connection to bootloader failed", false},
+        {"silent", std::nullopt, "", "received Byte: ", "Connection to bootloader failed", false, "7F", true},
+        // Still in its bootloader from an earlier Connect: the resync's refusal proves it waits.
+        {"greeted before", 0x79, "7F", "received Byte: 1F", "Connection to bootloader succeeded", true, "7F 0AF5",
+         true},
+        // Inside a write command: the sync byte is taken for an address byte.
+        {"inside a command", 0x79, "7F 31CE", "received Byte: ", "Connection to bootloader succeeded", true,
+         "7F 0AF5 0AF5", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         start();
         pedal.setBootloaderMode(true);
         pedal.setSyncAnswer(c.answer);
+        for (const char byte : QByteArray::fromHex(c.before))
+            pedal.bootloader().feed(std::uint8_t(byte));
         app->main.FirmwareUpgradeMode = true;
         if (!c.answer)
             QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
         main().menuConnect->trigger();
 
-        EXPECT_EQ(pedal.written(), QByteArray("\x7F"));
+        const QByteArray sent = QByteArray::fromHex(c.sent);
+        if (c.sentExactly)
+            EXPECT_EQ(pedal.written(), sent);
+        else
+            EXPECT_TRUE(pedal.written().startsWith(sent)) << pedal.written().toHex(' ').toStdString();
         EXPECT_TRUE(log().contains(QString::fromLatin1(c.memoLine)));
         EXPECT_TRUE(dialogs.texts().contains(QString::fromLatin1(c.box)));
         EXPECT_EQ(main().menuStartFirmwareUpgrade->isEnabled(), c.upgradeEnabled);

@@ -304,7 +304,8 @@ Exchange uploadFile()
     return row;
 }
 
-// Steps of Firmware_4 after the sync (1): erase 2-3, chunk 1 4-6, go 292-293.
+// Steps of Firmware_4 after the sync (1): the resync 2, erase 3-4, chunk 1 5-7,
+// go 293-294.
 Exchange bootloaderStep(const char *name, int step, bool limitedWait = true)
 {
     Exchange row;
@@ -440,12 +441,13 @@ std::vector<Row> rows()
         // The window closed while its values were read: there is nothing to save them from.
         {saveConfiguration(), {failed, ok, ok, failed, warned, na, failed, failed, failed, failed}},
         {uploadFile(), {failed, ok, ok, ok, na, na, failed, failed, na, quiet}},
-        {bootloaderStep("erase command", 2), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
-        {bootloaderStep("erase", 3), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
-        {bootloaderStep("write command", 4), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
-        {bootloaderStep("address", 5), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
-        {bootloaderStep("data", 6), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
-        {bootloaderStep("go", 292), {failed, ok, na, na, na, failed, failed, failed, ok, failed}},
+        // Disconnect waits until the run is over: a run ends by itself.
+        {bootloaderStep("erase command", 3), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
+        {bootloaderStep("erase", 4), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
+        {bootloaderStep("write command", 5), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
+        {bootloaderStep("address", 6), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
+        {bootloaderStep("data", 7), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
+        {bootloaderStep("go", 293), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
     };
 }
 

@@ -3,10 +3,13 @@
 #include "support/editor_fixture.h"
 #include "ui_TformFirmwareUpgrade.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResource>
+#include <QScopeGuard>
 #include <QTimer>
 
 using Fault = sim::Bootloader::Fault;
@@ -81,9 +84,9 @@ TEST_P(CarriedImageTest, FlashesThroughTheBootloader)
     clickUpgrade();
 
     const std::vector<QByteArray> steps = sim_test::imageRun(image, c.revision);
-    EXPECT_EQ(pedal.written(), joined(steps, steps.size()));
+    EXPECT_EQ(pedal.written(), sim_test::resync() + joined(steps, steps.size()));
     EXPECT_TRUE(pedal.written().contains(QByteArray::fromHex("31CE") + QByteArray::fromHex(c.lastChunkWire)));
-    EXPECT_EQ(sentAtTheBox, joined(steps, steps.size() - 2));
+    EXPECT_EQ(sentAtTheBox, sim_test::resync() + joined(steps, steps.size() - 2));
     const sim::Bootloader &loader = pedal.bootloader();
     EXPECT_EQ(loader.flash(0x08000000, std::uint32_t(image.size())), image);
     EXPECT_EQ(loader.flash(0x0801FC00, 8), QByteArray(1, char(c.revision)) + QByteArray(7, '\0'));
@@ -121,87 +124,107 @@ INSTANTIATE_TEST_SUITE_P(
                      "08 00 6A 00 62 1B"}),
     [](const testing::TestParamInfo<CarriedImage> &info) { return std::string(info.param.item); });
 
-// Steps of Firmware_4 after the sync (1): erase 2-3, chunk i 4+3i to 6+3i,
-// the record 289-291, go 292-293.
-TEST_F(FirmwareWindowTest, FirstAnswerThatIsNotAckStopsTheRun)
+// Steps of Firmware_4 after the sync (1): resync 2, erase 3-4, chunk i 5+3i
+// to 7+3i, the record 290-292, go 293-294.
+TEST_F(FirmwareWindowTest, AStoppedRunCanBeStartedAgain)
 {
     const QByteArray image = resource(QStringLiteral("firmware_4"));
-    const std::vector<QByteArray> steps = sim_test::imageRun(image, 4);
     const struct {
         const char *name;
-        int step;
+        int step;  // 0: no fault, the first run completes
         Fault fault;
         const char *failed;
-        QStringList answerLines;
+        QByteArray leftInside;  // what another program left the bootloader inside
+        bool reconnect;         // Disconnect and Connect between the runs
     } cases[] = {
-        {"refused erase", 3, Fault::nack, "the erase of the flash", {"received: 1F", "NOT ACK"}},
-        {"refused middle chunk", 12, Fault::nack, "the data of chunk 3 of 95", {"received: 1F", "NOT ACK"}},
-        {"silent chunk", 9, Fault::silence, "the data of chunk 2 of 95", {"received: "}},
-        {"refused record", 291, Fault::nack, "the hardware-revision record", {"received: 1F", "NOT ACK"}},
+        {"refused erase command", 3, Fault::nack, "the erase command", {}, false},
+        // It waits for an address: the next erase would be taken for one.
+        {"lost answer at a write command", 8, Fault::silence, "the write command for chunk 2 of 95", {}, false},
+        {"then Disconnect and Connect", 8, Fault::silence, "the write command for chunk 2 of 95", {}, true},
+        {"left inside a write command", 0, Fault::nack, nullptr, QByteArray::fromHex("31CE 0800"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         pedal.setBootloaderMode(true);  // a fresh bootloader, greeted again
-        pedal.bootloader().failAt(c.step, c.fault);
-        pedal.clearWritten();
         pedal.bootloader().feed(0x7F);
+        for (const char byte : c.leftInside)
+            pedal.bootloader().feed(std::uint8_t(byte));
         dialogs.clear();
         choose(QStringLiteral("Firmware_4"));
+        if (c.step) {
+            pedal.bootloader().failAt(c.step, c.fault);
+            clickUpgrade();
+            const QString failed = QString::fromLatin1(c.failed);
+            EXPECT_TRUE(log().contains("Upgrade stopped: no ACK for " + failed));
+            EXPECT_EQ(dialogs.texts(), QStringList{"The firmware upgrade failed at " + failed +
+                                                   ". The pedal stays in its bootloader; you can start the "
+                                                   "upgrade again."});
+            EXPECT_FALSE(pedal.bootloader().goAddress());
+            EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
+            EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+            dialogs.clear();
+        }
+        if (c.reconnect) {
+            main().menuDisconnect->trigger();
+            main().menuConnect->trigger();
+            EXPECT_TRUE(log().contains(QStringLiteral("received Byte: 1F")));
+            EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
+            dialogs.clear();
+        }
+        pedal.clearWritten();
         clickUpgrade();
-
-        EXPECT_EQ(pedal.written(), joined(steps, size_t(c.step - 1)));
-        EXPECT_FALSE(pedal.bootloader().goAddress());
-        const QStringList lines = log();
-        EXPECT_EQ(lines.mid(lines.size() - c.answerLines.size() - 1),
-                  c.answerLines + QStringList{"Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed)});
-        EXPECT_EQ(dialogs.texts(Kind::Error),
-                  QStringList{"The firmware upgrade failed at " + QString::fromLatin1(c.failed) +
-                              ". The pedal stays in its bootloader; you can start the upgrade again."});
-        EXPECT_FALSE(dialogs.texts().contains(kComplete));
-        EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
-        EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+        EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
+        EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+        EXPECT_EQ(pedal.bootloader().flash(0x0801FC00, 8), QByteArray::fromHex("04 00000000000000"));
+        EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+        EXPECT_TRUE(log().filter(QStringLiteral("RESYNC: bootloader waits for a command")).size() >= 1);
+        form().btnUpgradeFirmware->setEnabled(true);  // one run a program start; the next case is another
     }
 }
 
-TEST_F(FirmwareWindowTest, AfterAFailedRunTheUpgradeCanStartAgain)
+TEST_F(FirmwareWindowTest, RunHoldsThePedalTheControlsAndTheConnectionUntilItEnds)
 {
-    const QByteArray image = resource(QStringLiteral("firmware_5"));
-    pedal.bootloader().failAt(2, Fault::nack);  // the erase command
-    choose(QStringLiteral("Firmware_5"));
-    clickUpgrade();
-    ASSERT_EQ(dialogs.texts(Kind::Error).size(), 1);
-    EXPECT_EQ(pedal.written(), QByteArray::fromHex("43BC"));
+    const std::vector<QAction *> locked = {main().menuScan, main().menuConnect, main().menuDisconnect,
+                                           main().menuFirmwareUpgradeMode, main().menuStartFirmwareUpgrade};
+    std::vector<bool> before;
+    for (const QAction *item : locked)
+        before.push_back(item->isEnabled());
+    ASSERT_EQ(before, (std::vector<bool>{false, false, true, true, true}));
 
-    dialogs.clear();
-    pedal.clearWritten();
-    clickUpgrade();
-    EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
-    EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
-    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
-}
-
-TEST_F(FirmwareWindowTest, RunHoldsThePedalAndTheControlsUntilItEnds)
-{
-    pedal.bootloader().failAt(9, Fault::nack);  // ends the run at chunk 2
+    pedal.bootloader().failAt(10, Fault::nack);  // ends the run at chunk 2
     bool buttonEnabled = true;
     bool choiceEnabled = true;
+    std::vector<bool> during;
     QByteArray sentBeforeSecondClick;
     QTimer::singleShot(5, &window(), [&] {
         buttonEnabled = form().btnUpgradeFirmware->isEnabled();
         choiceEnabled = form().cmbFirmwareChoose->isEnabled();
+        for (const QAction *item : locked)
+            during.push_back(item->isEnabled());
         sentBeforeSecondClick = pedal.written();
         window().btnUpgradeFirmwareClick();
         ui().btnUpload->setEnabled(true);
         main().btnUploadClick();
+        for (QAction *item : locked)
+            item->trigger();
         EXPECT_EQ(pedal.written(), sentBeforeSecondClick);
     });
     choose(QStringLiteral("Firmware_4"));
     clickUpgrade();
     EXPECT_FALSE(buttonEnabled);
     EXPECT_FALSE(choiceEnabled);
+    EXPECT_EQ(during, std::vector<bool>(locked.size(), false));
     EXPECT_FALSE(sentBeforeSecondClick.isEmpty());
     EXPECT_EQ(dialogs.texts(Kind::Error).size(), 1);
     EXPECT_EQ(pedal.uploadCount(), 0);
+
+    // Still connected, still in Upgrade Mode, and every command as it was.
+    EXPECT_TRUE(pedal.isOpen());
+    EXPECT_TRUE(app->main.FirmwareUpgradeMode);
+    std::vector<bool> after;
+    for (const QAction *item : locked)
+        after.push_back(item->isEnabled());
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(FirmwareWindowTest, RefusedBeforeAnyByte)
@@ -216,12 +239,21 @@ TEST_F(FirmwareWindowTest, RefusedBeforeAnyByte)
         {"unknown revision", "Firmware_4", 6,
          "Firmware_4 is for hardware revision 6; only revisions 4 and 5 can be written. "
          "Nothing was sent to the pedal."},
+        // 130049 bytes, registered here only: its last chunk would overwrite the revision record.
+        {"image too large", "Firmware_9", 0,
+         "The firmware image Firmware_9 has 130049 bytes, more than the 130048 bytes before the pedal's "
+         "hardware-revision record. Nothing was sent to the pedal."},
     };
+    ASSERT_TRUE(QResource::registerResource(QStringLiteral(KALVEN_OVERSIZE_IMAGE_RCC)));
+    const auto unregister =
+        qScopeGuard([] { QResource::unregisterResource(QStringLiteral(KALVEN_OVERSIZE_IMAGE_RCC)); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
-        if (c.item)
+        if (c.item && form().cmbFirmwareChoose->findText(QString::fromLatin1(c.item)) >= 0)
             choose(QString::fromLatin1(c.item));
+        else if (c.item)
+            app->firmware.FirmwareName = QString::fromLatin1(c.item);
         if (c.revision)
             app->firmware.HardwareRevision = c.revision;
         clickUpgrade();

@@ -86,6 +86,9 @@ TEST(Bootloader, RefusalsLeaveTheFlashAndTakeTheNextCommand)
     } cases[] = {
         {"bad complement", hex("31CF"), hex("1F")},
         {"unknown command", hex("44BB"), hex("1F")},
+        {"no command at all", hex("0AF5"), hex("1F")},
+        {"a sync byte inside a command is its next byte", hex("31CE 7F000000 7F"), hex("79 1F")},
+        {"erase: the sync byte as its checksum", hex("43BC FF 7F"), hex("79 1F")},
         {"write: bad address checksum", hex("31CE 0800040009"), hex("79 1F")},
         {"write: below the flash", hex("31CE 07FFFFFCFB"), hex("79 1F")},
         {"write: in RAM", hex("31CE 2000000020"), hex("79 1F")},
@@ -118,9 +121,10 @@ TEST(Bootloader, NothingButTheSyncByteWakesIt)
     Bootloader loader;
     EXPECT_EQ(feedAll(loader, kVersionCommand + hex("31CE")), QByteArray());
     EXPECT_EQ(feedAll(loader, hex("7F")), hex("79"));
-    // Once awake a second sync byte is a command byte like any other.
-    EXPECT_EQ(feedAll(loader, hex("7F")), QByteArray());
-    EXPECT_EQ(feedAll(loader, hex("80")), hex("1F"));
+    // Once awake a second sync byte is refused as a command, and the next
+    // command is taken as ever.
+    EXPECT_EQ(feedAll(loader, hex("7F")), hex("1F"));
+    EXPECT_EQ(feedAll(loader, kVersionCommand), kVersionAnswer);
 
     const struct {
         const char *name;

@@ -4,6 +4,8 @@
 #include "support/bootloader_bytes.h"
 #include "support/editor_fixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -53,7 +55,8 @@ TEST(FirmwareChunks, SizesAndTheLastChunk)
         {512, 2, 256, {"num of chunks: 2", "num of byte last chunk: 0", "num of bytes last chunk: 256"}},
         {1, 1, 1, {"num of chunks: 0", "num of byte last chunk: 1", "num of bytes last chunk: 1"}},
         {0, 0, 0, {"num of chunks: 0", "num of byte last chunk: 0"}},
-        {131072, 512, 256, {"num of chunks: 512", "num of byte last chunk: 0", "num of bytes last chunk: 256"}},
+        // Up to the hardware-revision record's page.
+        {130048, 508, 256, {"num of chunks: 508", "num of byte last chunk: 0", "num of bytes last chunk: 256"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.size);
@@ -72,11 +75,31 @@ TEST(FirmwareChunks, SizesAndTheLastChunk)
     }
 }
 
-TEST(FirmwareChunks, ImageLargerThanTheFlashIsRefused)
+TEST(FirmwareChunks, ImageThatReachesTheRevisionRecordIsRefused)
 {
-    QStringList log;
-    EXPECT_THROW(unitFor(image(131073), &log), EditorError);
-    EXPECT_TRUE(log.isEmpty());
+    const FirmwareUpgradeUnit largest = unitFor(image(130048));
+    EXPECT_EQ(0x08000000u + 256u * (largest.ChunkCount - 1u) + std::uint32_t(chunkSize(largest, 507)),
+              0x0801FC00u);
+
+    for (const int size : {130049, 131072, 131073}) {
+        SCOPED_TRACE(size);
+        QStringList log;
+        FirmwareUpgradeUnit unit;
+        unit.FirmwareName = QStringLiteral("Firmware_9");
+        unit.FirmwareSize = std::uint32_t(size);
+        unit.FirmwareHex = hex::fromBytes(image(size));
+        try {
+            SplitFirmwareIntoChunks(unit, [&log](const QString &line) { log << line; });
+            ADD_FAILURE() << "accepted";
+        } catch (const EditorError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The firmware image Firmware_9 has %1 bytes, more than the 130048 "
+                                                  "bytes before the pedal's hardware-revision record. Nothing was "
+                                                  "sent to the pedal.")
+                                       .arg(size));
+        }
+        EXPECT_TRUE(log.isEmpty());
+        EXPECT_EQ(unit.ChunkCount, 0);
+    }
 }
 
 TEST(BootloaderChecksums, AddressAndChunk)
@@ -204,6 +227,10 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
         {"refused data of a middle chunk", 9, Fault::nack, "the data of chunk 2 of 3", {"received: 1F", "NOT ACK"}},
         {"refused record", 15, Fault::nack, "the hardware-revision record", {"received: 1F", "NOT ACK"}},
         {"silent address", 8, Fault::silence, "the address of chunk 2 of 3", {"received: "}},
+        {"silent data of the first chunk", 6, Fault::silence, "the data of chunk 1 of 3", {"received: "}},
+        {"refused write command of the last chunk", 10, Fault::nack, "the write command for chunk 3 of 3",
+         {"received: 1F", "NOT ACK"}},
+        {"refused go address", 17, Fault::nack, "the go address", {"received: 1F", "NOT ACK"}},
         {"silent go", 16, Fault::silence, "the go command", {"received: "}},
     };
     for (const auto &c : cases) {
@@ -225,6 +252,67 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
         EXPECT_EQ(protocolLog(int(c.lastLines.size())), c.lastLines.join(QLatin1Char('|')));
         EXPECT_FALSE(pedal.bootloader().goAddress());
     }
+}
+
+// From the simulated pedal's trace: every byte written, every answer read, and
+// how long after the one before each came. Lower bounds only.
+TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    ASSERT_TRUE(pedal.setTraceFile(path));
+    const QByteArray bytes = image(300);
+    FirmwareUpgradeUnit unit = unitFor(bytes);
+    run(unit, 4);
+
+    struct Event {
+        double ms;
+        bool answer;
+    };
+    std::vector<Event> events;
+    QFile trace(path);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QByteArray &line : trace.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        ASSERT_GE(fields.size(), 4) << line.toStdString();
+        events.push_back({fields[0].toDouble(), fields[2] == "pedal>host"});
+    }
+
+    // Per step: the least gap before each of its bytes after the first, and
+    // before its answer. A data block's bytes follow the busy loop, bar the
+    // first (after the count byte's pause).
+    constexpr double kBusyLoop = 0.01;
+    enum Kind { Erase, Command, Data, Go };
+    std::vector<Kind> kinds = {Erase, Erase};
+    for (int chunk = 0; chunk < 2; ++chunk)
+        kinds.insert(kinds.end(), {Command, Command, Data});
+    kinds.insert(kinds.end(), {Command, Command, Command, Go, Go});
+    const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 4);
+    ASSERT_EQ(kinds.size(), steps.size());
+
+    std::size_t at = 0;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE(step);
+        const int n = int(steps[step].size());
+        ASSERT_LE(at + std::size_t(n) + 1, events.size());
+        if (step > 0 && kinds[step] == Erase) {  // a pause before every erase byte
+            EXPECT_GE(events[at].ms - events[at - 1].ms, 1.0);
+        }
+        for (int k = 1; k < n; ++k) {
+            const Event &byte = events[at + std::size_t(k)];
+            ASSERT_FALSE(byte.answer);
+            const double least = kinds[step] == Data && k > 1 ? kBusyLoop : 1.0;
+            EXPECT_GE(byte.ms - events[at + std::size_t(k) - 1].ms, least) << "byte " << k;
+        }
+        const Event &answer = events[at + std::size_t(n)];
+        ASSERT_TRUE(answer.answer);
+        const double least = kinds[step] == Data ? 1.0 : kinds[step] == Go ? 100.0 : 20.0;
+        EXPECT_GE(answer.ms - events[at + std::size_t(n) - 1].ms, least) << "answer";
+        at += std::size_t(n) + 1;
+    }
+    EXPECT_EQ(at, events.size());
 }
 
 TEST_F(BootloaderProtocolTest, DisconnectEndsAWaitForASilentBootloader)

@@ -106,6 +106,51 @@ TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstI
     EXPECT_EQ(pedal.written().size(), 7);
 }
 
+// A set-parameter or limit message after a firmware step would reach the
+// bootloader as a command.
+TEST_F(PedalExchangeTest, ShortSendsHeldWhileTheBootloaderTalksAreDropped)
+{
+    using Key = PedalExchange::ShortKey;
+    using Peer = PedalExchange::Peer;
+    const QString dropped =
+        QStringLiteral("Parameter messages held during the exchange with the bootloader were not sent: 2");
+    const struct {
+        const char *name;
+        Peer peer;
+        bool upgradeMode;
+        bool sent;
+    } cases[] = {
+        {"firmware run", Peer::Bootloader, false, false},
+        {"upgrade mode", Peer::Pedal, true, false},
+        {"effect exchange", Peer::Pedal, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pedal.clearWritten();
+        const qsizetype logged = log.size();
+        upgradeMode = c.upgradeMode;
+        pedal.queueReply(sim::Reply::whole("reply", 30));
+        QTimer::singleShot(5, [this] {
+            exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x01", 7), false);
+            exchange.sendShort({1, Key::Maximum}, QByteArray("\x06\x01\x01\x00\x00\x00\x02", 7), true);
+        });
+        {
+            auto held = exchange.begin(c.peer);
+            ASSERT_TRUE(held);
+            EXPECT_FALSE(held->ReadReply().isEmpty());
+        }
+        EXPECT_EQ(pedal.written().size(), c.sent ? 14 : 0);
+        EXPECT_EQ(log.mid(logged).filter(QStringLiteral("were not sent")),
+                  c.sent ? QStringList() : QStringList{dropped});
+
+        // Nothing is left to go out with the next exchange.
+        upgradeMode = false;
+        pedal.clearWritten();
+        { auto next = exchange.begin(); }
+        EXPECT_TRUE(pedal.written().isEmpty());
+    }
+}
+
 // Each reader's loop pauses after every read, the last (empty) one included,
 // by the time its command gives, and not at all in firmware upgrade mode.
 TEST_F(PedalExchangeTest, ReadLoopsPauseAfterEveryReadOutsideUpgradeMode)

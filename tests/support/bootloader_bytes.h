@@ -27,6 +27,13 @@ inline QByteArray dataBlock(const QByteArray &data)
     return block + checksum;
 }
 
+// The resync before a run, to a bootloader that waits for a command: a command
+// byte that is none, and its complement, which it refuses.
+inline QByteArray resync()
+{
+    return QByteArray::fromHex("0AF5");
+}
+
 // What the editor sends for a whole image, one step (one answer) at a time.
 inline std::vector<QByteArray> imageRun(const QByteArray &image, int revision)
 {
