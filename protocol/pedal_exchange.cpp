@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -78,8 +79,8 @@ void PedalExchange::writeShort(const Held &held)
     // Short sends are a message of their own: nothing else may start inside
     // the failure box of their write.
     busy_ = true;
+    const auto done = qScopeGuard([this] { busy_ = false; });
     transmit(held.message, held.purgeTxFirst);
-    busy_ = false;
 }
 
 void PedalExchange::transmit(const QByteArray &message, bool purgeTxFirst)

@@ -2,6 +2,7 @@
 #include "support/bootloader_bytes.h"
 #include "support/editor_fixture.h"
 #include "ui_TformFirmwareUpgrade.h"
+#include "support/test_bytes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,12 +20,6 @@ namespace {
 
 const QString kComplete = QStringLiteral("Firmware Upgrade Complete, device will now restart");
 
-QByteArray resource(const QString &name)
-{
-    QFile file(QStringLiteral(":/res/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
-}
 
 QByteArray joined(const std::vector<QByteArray> &steps, size_t count)
 {

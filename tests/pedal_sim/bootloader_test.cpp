@@ -1,4 +1,5 @@
 #include "pedal_sim/bootloader.h"
+#include "support/test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@ using Fault = sim::Bootloader::Fault;
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 QByteArray feedAll(Bootloader &loader, const QByteArray &bytes)
 {
@@ -26,14 +23,14 @@ QByteArray feedAll(Bootloader &loader, const QByteArray &bytes)
 Bootloader withOneWord()
 {
     Bootloader loader;
-    EXPECT_EQ(feedAll(loader, hex("7F 31CE 080004000C 03 12345678 0B")),
-              hex("79 79 79 79"));
+    EXPECT_EQ(feedAll(loader, hexBytes("7F 31CE 080004000C 03 12345678 0B")),
+              hexBytes("79 79 79 79"));
     return loader;
 }
 
-const QByteArray kOneWord = hex("12345678");
-const QByteArray kVersionCommand = hex("01FE");
-const QByteArray kVersionAnswer = hex("79 22 00 00 79");
+const QByteArray kOneWord = hexBytes("12345678");
+const QByteArray kVersionCommand = hexBytes("01FE");
+const QByteArray kVersionAnswer = hexBytes("79 22 00 00 79");
 
 TEST(Bootloader, CommandsAnswerAndTakeEffect)
 {
@@ -43,26 +40,26 @@ TEST(Bootloader, CommandsAnswerAndTakeEffect)
         QByteArray answer;
         std::function<void(const Bootloader &)> check;
     } cases[] = {
-        {"get lists what it knows", hex("00FF"), hex("79 07 22 00 01 02 11 21 31 43 79"), nullptr},
+        {"get lists what it knows", hexBytes("00FF"), hexBytes("79 07 22 00 01 02 11 21 31 43 79"), nullptr},
         {"get version", kVersionCommand, kVersionAnswer, nullptr},
-        {"get id: 128 KB in 1 KB pages", hex("02FD"), hex("79 01 04 10 79"), nullptr},
-        {"read memory", hex("11EE 080004000C 03FC"), hex("79 79 79") + kOneWord, nullptr},
-        {"read the last byte of flash", hex("11EE 0801FFFF09 00FF"), hex("79 79 79 FF"), nullptr},
-        {"write ANDs into the flash", hex("31CE 080004000C 03 FFFF00FF FC"), hex("79 79 79"),
-         [](const Bootloader &b) { EXPECT_EQ(b.flash(0x08000400, 4), hex("12340078")); }},
-        {"write the last word", hex("31CE 0801FFFC0A 03 01020304 07"), hex("79 79 79"),
-         [](const Bootloader &b) { EXPECT_EQ(b.flash(0x0801FFFC, 8), hex("01020304")); }},
-        {"write 256 bytes", hex("31CE 0800000008 FF") + QByteArray(256, '\x5A') + hex("FF"), hex("79 79 79"),
+        {"get id: 128 KB in 1 KB pages", hexBytes("02FD"), hexBytes("79 01 04 10 79"), nullptr},
+        {"read memory", hexBytes("11EE 080004000C 03FC"), hexBytes("79 79 79") + kOneWord, nullptr},
+        {"read the last byte of flash", hexBytes("11EE 0801FFFF09 00FF"), hexBytes("79 79 79 FF"), nullptr},
+        {"write ANDs into the flash", hexBytes("31CE 080004000C 03 FFFF00FF FC"), hexBytes("79 79 79"),
+         [](const Bootloader &b) { EXPECT_EQ(b.flash(0x08000400, 4), hexBytes("12340078")); }},
+        {"write the last word", hexBytes("31CE 0801FFFC0A 03 01020304 07"), hexBytes("79 79 79"),
+         [](const Bootloader &b) { EXPECT_EQ(b.flash(0x0801FFFC, 8), hexBytes("01020304")); }},
+        {"write 256 bytes", hexBytes("31CE 0800000008 FF") + QByteArray(256, '\x5A') + hexBytes("FF"), hexBytes("79 79 79"),
          [](const Bootloader &b) {
-             EXPECT_EQ(b.flash(0x08000000, 257), QByteArray(256, '\x5A') + hex("FF"));
+             EXPECT_EQ(b.flash(0x08000000, 257), QByteArray(256, '\x5A') + hexBytes("FF"));
          }},
-        {"global erase", hex("43BC FF00"), hex("79 79"),
+        {"global erase", hexBytes("43BC FF00"), hexBytes("79 79"),
          [](const Bootloader &b) { EXPECT_EQ(b.flash(), QByteArray(128 * 1024, '\xFF')); }},
-        {"erase pages 0 and 1", hex("43BC 01 0001 00"), hex("79 79"),
-         [](const Bootloader &b) { EXPECT_EQ(b.flash(0x08000400, 4), hex("FFFFFFFF")); }},
-        {"erase another page", hex("43BC 00 7F 7F"), hex("79 79"),
+        {"erase pages 0 and 1", hexBytes("43BC 01 0001 00"), hexBytes("79 79"),
+         [](const Bootloader &b) { EXPECT_EQ(b.flash(0x08000400, 4), hexBytes("FFFFFFFF")); }},
+        {"erase another page", hexBytes("43BC 00 7F 7F"), hexBytes("79 79"),
          [](const Bootloader &b) { EXPECT_EQ(b.flash(0x08000400, 4), kOneWord); }},
-        {"go", hex("21DE 0800000008"), hex("79 79"),
+        {"go", hexBytes("21DE 0800000008"), hexBytes("79 79"),
          [](const Bootloader &b) { EXPECT_EQ(b.goAddress(), 0x08000000u); }},
     };
     for (const auto &c : cases) {
@@ -84,26 +81,26 @@ TEST(Bootloader, RefusalsLeaveTheFlashAndTakeTheNextCommand)
         QByteArray bytes;
         QByteArray answer;
     } cases[] = {
-        {"bad complement", hex("31CF"), hex("1F")},
-        {"unknown command", hex("44BB"), hex("1F")},
-        {"no command at all", hex("0AF5"), hex("1F")},
-        {"a sync byte inside a command is its next byte", hex("31CE 7F000000 7F"), hex("79 1F")},
-        {"erase: the sync byte as its checksum", hex("43BC FF 7F"), hex("79 1F")},
-        {"write: bad address checksum", hex("31CE 0800040009"), hex("79 1F")},
-        {"write: below the flash", hex("31CE 07FFFFFCFB"), hex("79 1F")},
-        {"write: in RAM", hex("31CE 2000000020"), hex("79 1F")},
-        {"write: past the flash", hex("31CE 080200000A"), hex("79 1F")},
-        {"write: bad data checksum", hex("31CE 080004000C 03 00000000 04"), hex("79 79 1F")},
-        {"write: three bytes", hex("31CE 080004000C 02 000000 02"), hex("79 79 1F")},
-        {"write: runs past the flash", hex("31CE 0801FFFC0A 07 0000000000000000 07"), hex("79 79 1F")},
-        {"read: bad count complement", hex("11EE 080004000C 03FD"), hex("79 79 1F")},
-        {"read: runs past the flash", hex("11EE 0801FFFE08 02FD"), hex("79 79 1F")},
-        {"read: outside the flash", hex("11EE 1FFFF00010"), hex("79 1F")},
-        {"global erase: bad checksum", hex("43BC FF01"), hex("79 1F")},
-        {"page erase: bad checksum", hex("43BC 00 01 00"), hex("79 1F")},
-        {"page erase: no such page", hex("43BC 00 80 80"), hex("79 1F")},
-        {"go: outside the flash", hex("21DE 2000000020"), hex("79 1F")},
-        {"go: bad checksum", hex("21DE 0800000000"), hex("79 1F")},
+        {"bad complement", hexBytes("31CF"), hexBytes("1F")},
+        {"unknown command", hexBytes("44BB"), hexBytes("1F")},
+        {"no command at all", hexBytes("0AF5"), hexBytes("1F")},
+        {"a sync byte inside a command is its next byte", hexBytes("31CE 7F000000 7F"), hexBytes("79 1F")},
+        {"erase: the sync byte as its checksum", hexBytes("43BC FF 7F"), hexBytes("79 1F")},
+        {"write: bad address checksum", hexBytes("31CE 0800040009"), hexBytes("79 1F")},
+        {"write: below the flash", hexBytes("31CE 07FFFFFCFB"), hexBytes("79 1F")},
+        {"write: in RAM", hexBytes("31CE 2000000020"), hexBytes("79 1F")},
+        {"write: past the flash", hexBytes("31CE 080200000A"), hexBytes("79 1F")},
+        {"write: bad data checksum", hexBytes("31CE 080004000C 03 00000000 04"), hexBytes("79 79 1F")},
+        {"write: three bytes", hexBytes("31CE 080004000C 02 000000 02"), hexBytes("79 79 1F")},
+        {"write: runs past the flash", hexBytes("31CE 0801FFFC0A 07 0000000000000000 07"), hexBytes("79 79 1F")},
+        {"read: bad count complement", hexBytes("11EE 080004000C 03FD"), hexBytes("79 79 1F")},
+        {"read: runs past the flash", hexBytes("11EE 0801FFFE08 02FD"), hexBytes("79 79 1F")},
+        {"read: outside the flash", hexBytes("11EE 1FFFF00010"), hexBytes("79 1F")},
+        {"global erase: bad checksum", hexBytes("43BC FF01"), hexBytes("79 1F")},
+        {"page erase: bad checksum", hexBytes("43BC 00 01 00"), hexBytes("79 1F")},
+        {"page erase: no such page", hexBytes("43BC 00 80 80"), hexBytes("79 1F")},
+        {"go: outside the flash", hexBytes("21DE 2000000020"), hexBytes("79 1F")},
+        {"go: bad checksum", hexBytes("21DE 0800000000"), hexBytes("79 1F")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,23 +116,23 @@ TEST(Bootloader, RefusalsLeaveTheFlashAndTakeTheNextCommand)
 TEST(Bootloader, NothingButTheSyncByteWakesIt)
 {
     Bootloader loader;
-    EXPECT_EQ(feedAll(loader, kVersionCommand + hex("31CE")), QByteArray());
-    EXPECT_EQ(feedAll(loader, hex("7F")), hex("79"));
+    EXPECT_EQ(feedAll(loader, kVersionCommand + hexBytes("31CE")), QByteArray());
+    EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("79"));
     // Once awake a second sync byte is refused as a command, and the next
     // command is taken as ever.
-    EXPECT_EQ(feedAll(loader, hex("7F")), hex("1F"));
+    EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("1F"));
     EXPECT_EQ(feedAll(loader, kVersionCommand), kVersionAnswer);
 
     const struct {
         const char *name;
         std::optional<std::uint8_t> answer;
         QByteArray expected;
-    } answers[] = {{"refusal", 0x1F, hex("1F")}, {"other byte", 0x00, hex("00")}, {"silent", std::nullopt, {}}};
+    } answers[] = {{"refusal", 0x1F, hexBytes("1F")}, {"other byte", 0x00, hexBytes("00")}, {"silent", std::nullopt, {}}};
     for (const auto &a : answers) {
         SCOPED_TRACE(a.name);
         Bootloader scripted;
         scripted.setSyncAnswer(a.answer);
-        EXPECT_EQ(feedAll(scripted, hex("7F")), a.expected);
+        EXPECT_EQ(feedAll(scripted, hexBytes("7F")), a.expected);
         EXPECT_EQ(feedAll(scripted, kVersionCommand), QByteArray());  // still asleep
     }
 }
@@ -143,22 +140,22 @@ TEST(Bootloader, NothingButTheSyncByteWakesIt)
 TEST(Bootloader, RestartWantsTheSyncAgainAndKeepsTheFlash)
 {
     Bootloader loader = withOneWord();
-    EXPECT_EQ(feedAll(loader, hex("21DE 0800000008")), hex("79 79"));
+    EXPECT_EQ(feedAll(loader, hexBytes("21DE 0800000008")), hexBytes("79 79"));
     EXPECT_EQ(feedAll(loader, kVersionCommand), QByteArray());  // the firmware runs
 
     loader.restart();
     EXPECT_FALSE(loader.goAddress());
     EXPECT_EQ(feedAll(loader, kVersionCommand), QByteArray());
-    EXPECT_EQ(feedAll(loader, hex("7F") + kVersionCommand), hex("79") + kVersionAnswer);
+    EXPECT_EQ(feedAll(loader, hexBytes("7F") + kVersionCommand), hexBytes("79") + kVersionAnswer);
     EXPECT_EQ(loader.flash(0x08000400, 4), kOneWord);
 }
 
 // Steps after the sync (1): write command 2, address 3, data 4.
 TEST(Bootloader, ScriptedFaultsAtAStep)
 {
-    const QByteArray write = hex("31CE 0800000008 03 A1B2C3D4 07");
-    const QByteArray written = hex("A1B2C3D4");
-    const QByteArray erased = hex("FFFFFFFF");
+    const QByteArray write = hexBytes("31CE 0800000008 03 A1B2C3D4 07");
+    const QByteArray written = hexBytes("A1B2C3D4");
+    const QByteArray erased = hexBytes("FFFFFFFF");
     const struct {
         const char *name;
         int step;
@@ -166,25 +163,25 @@ TEST(Bootloader, ScriptedFaultsAtAStep)
         QByteArray answer;
         QByteArray flash;
     } cases[] = {
-        {"refused sync", 1, Fault::nack, hex("1F"), erased},
+        {"refused sync", 1, Fault::nack, hexBytes("1F"), erased},
         // The rest of the write then arrives as pairs of bad command bytes.
-        {"refused command", 2, Fault::nack, hex("79 1F 1F1F1F1F1F"), erased},
-        {"refused data", 4, Fault::nack, hex("79 79 79 1F"), erased},
-        {"lost sync answer", 1, Fault::silence, hex("79 79 79"), written},
-        {"lost data answer", 4, Fault::silence, hex("79 79 79"), written},
-        {"dropped at the address", 3, Fault::dropOffBus, hex("79 79"), erased},
-        {"dropped at the data", 4, Fault::dropOffBus, hex("79 79 79"), erased},
-        {"beyond the run", 6, Fault::nack, hex("79 79 79 79"), written},
+        {"refused command", 2, Fault::nack, hexBytes("79 1F 1F1F1F1F1F"), erased},
+        {"refused data", 4, Fault::nack, hexBytes("79 79 79 1F"), erased},
+        {"lost sync answer", 1, Fault::silence, hexBytes("79 79 79"), written},
+        {"lost data answer", 4, Fault::silence, hexBytes("79 79 79"), written},
+        {"dropped at the address", 3, Fault::dropOffBus, hexBytes("79 79"), erased},
+        {"dropped at the data", 4, Fault::dropOffBus, hexBytes("79 79 79"), erased},
+        {"beyond the run", 6, Fault::nack, hexBytes("79 79 79 79"), written},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Bootloader loader;
         loader.failAt(c.step, c.fault);
-        EXPECT_EQ(feedAll(loader, hex("7F") + write), c.answer);
+        EXPECT_EQ(feedAll(loader, hexBytes("7F") + write), c.answer);
         EXPECT_EQ(loader.flash(0x08000000, 4), c.flash);
         if (c.fault == Fault::dropOffBus) {
             EXPECT_TRUE(loader.droppedOffBus());
-            EXPECT_EQ(feedAll(loader, hex("7F") + kVersionCommand), QByteArray());
+            EXPECT_EQ(feedAll(loader, hexBytes("7F") + kVersionCommand), QByteArray());
         } else {
             EXPECT_FALSE(loader.droppedOffBus());
         }
@@ -196,16 +193,16 @@ TEST(Bootloader, RefusalsCountAsStepsAndAFaultIsMetOnce)
     Bootloader loader;
     loader.failAt(3, Fault::nack);
     loader.failAt(5, Fault::silence);
-    EXPECT_EQ(feedAll(loader, hex("7F")), hex("79"));               // 1
-    EXPECT_EQ(feedAll(loader, hex("31CF")), hex("1F"));             // 2: bad complement
-    EXPECT_EQ(feedAll(loader, kVersionCommand), hex("1F"));         // 3: scripted
-    EXPECT_EQ(feedAll(loader, kVersionCommand), hex("79 22 00 00")); // 4, and 5 lost
+    EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("79"));               // 1
+    EXPECT_EQ(feedAll(loader, hexBytes("31CF")), hexBytes("1F"));             // 2: bad complement
+    EXPECT_EQ(feedAll(loader, kVersionCommand), hexBytes("1F"));         // 3: scripted
+    EXPECT_EQ(feedAll(loader, kVersionCommand), hexBytes("79 22 00 00")); // 4, and 5 lost
     EXPECT_EQ(feedAll(loader, kVersionCommand), kVersionAnswer);    // 6 and 7
 
     loader.restart();
     loader.failAt(1, Fault::nack);
-    EXPECT_EQ(feedAll(loader, hex("7F")), hex("1F"));
-    EXPECT_EQ(feedAll(loader, hex("7F")), hex("79"));
+    EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("1F"));
+    EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("79"));
 }
 
 }  // namespace

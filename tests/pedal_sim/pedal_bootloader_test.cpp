@@ -1,6 +1,7 @@
 #include "pedal_sim/pedal_host.h"
 #include "pedal_sim/simulated_pedal.h"
 #include "support/bootloader_bytes.h"
+#include "support/test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,7 @@ using Fault = sim::Bootloader::Fault;
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
-QByteArray resource(const char *name)
-{
-    QFile file(QStringLiteral(":/res/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
 
 class PedalBootloaderTest : public testing::Test {
 protected:
@@ -55,37 +46,37 @@ TEST_F(PedalBootloaderTest, EditorWritesAWholeImageByteByByte)
 {
     const QByteArray image = resource("firmware_4");
     ASSERT_EQ(image.size(), 24296);
-    EXPECT_EQ(step(hex("7F")), hex("79"));
+    EXPECT_EQ(step(hexBytes("7F")), hexBytes("79"));
     // Something old in the flash that the erase must clear.
-    for (const QByteArray &bytes : {hex("31CE"), addressField(0x08010000), dataBlock(hex("00000000"))})
-        EXPECT_EQ(step(bytes), hex("79"));
+    for (const QByteArray &bytes : {hexBytes("31CE"), addressField(0x08010000), dataBlock(hexBytes("00000000"))})
+        EXPECT_EQ(step(bytes), hexBytes("79"));
     pedal.clearWritten();
 
     QByteArray sent;
     for (const QByteArray &bytes : imageRun(image, 4)) {
-        EXPECT_EQ(step(bytes), hex("79")) << bytes.toHex(' ').left(60).toStdString();
+        EXPECT_EQ(step(bytes), hexBytes("79")) << bytes.toHex(' ').left(60).toStdString();
         sent += bytes;
     }
     EXPECT_EQ(pedal.written(), sent);
-    EXPECT_TRUE(sent.endsWith(hex("31CE 0801FC00F5 07 04 00000000000000 03 21DE 0800000008")));
+    EXPECT_TRUE(sent.endsWith(hexBytes("31CE 0801FC00F5 07 04 00000000000000 03 21DE 0800000008")));
 
     const sim::Bootloader &loader = pedal.bootloader();
     EXPECT_EQ(loader.flash(0x08000000, std::uint32_t(image.size())), image);
     EXPECT_EQ(loader.flash(0x08000000 + std::uint32_t(image.size()), 0x1FC00 - std::uint32_t(image.size())),
               QByteArray(0x1FC00 - image.size(), '\xFF'));
-    EXPECT_EQ(loader.flash(0x0801FC00), hex("04 00000000000000") + QByteArray(1016, '\xFF'));
+    EXPECT_EQ(loader.flash(0x0801FC00), hexBytes("04 00000000000000") + QByteArray(1016, '\xFF'));
     EXPECT_EQ(loader.goAddress(), 0x08000000u);
 
     // The firmware runs: the pedal speaks its effect protocol again.
     EXPECT_FALSE(pedal.bootloaderMode());
-    host.send(hex("000010") + QByteArray(13, '\0'));
+    host.send(hexBytes("000010") + QByteArray(13, '\0'));
     EXPECT_EQ(host.read(), "Upload OK: 16\r\n");
 }
 
 // Steps: sync 1, write command 2, address 3, data 4.
 TEST_F(PedalBootloaderTest, ScriptedFaultsReachTheHost)
 {
-    const QByteArray word = hex("A1B2C3D4");
+    const QByteArray word = hexBytes("A1B2C3D4");
     const struct {
         const char *name;
         Fault fault;
@@ -93,9 +84,9 @@ TEST_F(PedalBootloaderTest, ScriptedFaultsReachTheHost)
         QByteArray flash;
         usb::Status poll;
     } cases[] = {
-        {"refusal", Fault::nack, hex("1F"), hex("FFFFFFFF"), usb::status::ok},
+        {"refusal", Fault::nack, hexBytes("1F"), hexBytes("FFFFFFFF"), usb::status::ok},
         {"silence", Fault::silence, {}, word, usb::status::ok},
-        {"dropped", Fault::dropOffBus, {}, hex("FFFFFFFF"), usb::status::ioError},
+        {"dropped", Fault::dropOffBus, {}, hexBytes("FFFFFFFF"), usb::status::ioError},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +95,8 @@ TEST_F(PedalBootloaderTest, ScriptedFaultsReachTheHost)
         fresh.setBootloaderMode(true);
         fresh.bootloader().failAt(4, c.fault);
         ASSERT_EQ(fresh.openBySerialNumber("KV230X01", freshHost.handle), usb::status::ok);
-        freshHost.send(hex("7F 31CE") + addressField(0x08000000));
-        EXPECT_EQ(freshHost.read(), hex("79 79 79"));
+        freshHost.send(hexBytes("7F 31CE") + addressField(0x08000000));
+        EXPECT_EQ(freshHost.read(), hexBytes("79 79 79"));
 
         freshHost.send(dataBlock(word));
         std::uint32_t queued = 99;

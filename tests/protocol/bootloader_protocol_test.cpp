@@ -3,6 +3,7 @@
 #include "protocol/hex_codec.h"
 #include "support/bootloader_bytes.h"
 #include "support/editor_fixture.h"
+#include "support/test_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,10 +16,6 @@ using Fault = sim::Bootloader::Fault;
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 // Byte k is k * 7 mod 251, so that every chunk differs.
 QByteArray image(int size)
@@ -111,7 +108,7 @@ TEST(BootloaderChecksums, AddressAndChunk)
     for (const auto &a : addresses)
         EXPECT_EQ(AddressChecksum(a.address), a.checksum) << std::hex << a.address;
 
-    const FirmwareUpgradeUnit unit = unitFor(hex("01 02 04 08") + QByteArray(252, '\0') + hex("10 20 40"));
+    const FirmwareUpgradeUnit unit = unitFor(hexBytes("01 02 04 08") + QByteArray(252, '\0') + hexBytes("10 20 40"));
     EXPECT_EQ(ChunkChecksum(unit, 0, 0xFF), 0xFF ^ 0x0F);
     EXPECT_EQ(ChunkChecksum(unit, 0, 0x01), 0x01 ^ 0x03);  // only the first two bytes count
     EXPECT_EQ(ChunkChecksum(unit, 1, 0x02), 0x02 ^ 0x70);
@@ -181,7 +178,7 @@ TEST_F(BootloaderProtocolTest, RunWritesTheImageTheRecordAndStartsIt)
     EXPECT_EQ(pedal.written(), sentFor(bytes, 5));
     const sim::Bootloader &loader = pedal.bootloader();
     EXPECT_EQ(loader.flash(0x08000000, 600), bytes);
-    EXPECT_EQ(loader.flash(0x0801FC00, 8), hex("05 00000000000000"));
+    EXPECT_EQ(loader.flash(0x0801FC00, 8), hexBytes("05 00000000000000"));
     EXPECT_EQ(loader.goAddress(), 0x08000000u);
     EXPECT_EQ(unit.FlashAddress, 0x08000000u);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{3, -1}, {3, 0}, {3, 1}, {3, 2}}));
@@ -205,7 +202,7 @@ TEST_F(BootloaderProtocolTest, EmptyImageStillErasesWritesTheRecordAndGoes)
     FirmwareUpgradeUnit unit = unitFor(QByteArray());
     run(unit, 4);
     EXPECT_EQ(pedal.written(), sentFor(QByteArray(), 4));
-    EXPECT_TRUE(pedal.written().contains(hex("0801FC00F5 07 04 00000000000000 03")));
+    EXPECT_TRUE(pedal.written().contains(hexBytes("0801FC00F5 07 04 00000000000000 03")));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, -1}}));
     EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
 }
@@ -321,7 +318,7 @@ TEST_F(BootloaderProtocolTest, DisconnectEndsAWaitForASilentBootloader)
     QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
     FirmwareUpgradeUnit unit = unitFor(image(4));
     EXPECT_THROW(run(unit, 4), BootloaderStepFailed);
-    EXPECT_EQ(pedal.written(), hex("43BC"));
+    EXPECT_EQ(pedal.written(), hexBytes("43BC"));
 }
 
 }  // namespace

@@ -16,7 +16,12 @@
 class ExchangeTest : public ::testing::Test {
 protected:
     ExchangeTest()
-        : exchange(pedal, [this](const QString &text) { boxes << text; },
+        : exchange(pedal,
+                   [this](const QString &text) {
+                       boxes << text;
+                       if (whileBoxShows)
+                           whileBoxShows();
+                   },
                    PedalExchange::Hooks{[this](const QString &text) { log << text; },
                                         [this] { return upgradeMode; },
                                         [this] { ++queryFailures; },
@@ -52,5 +57,6 @@ protected:
     int queryFailures = 0;
     std::vector<int> pausedMs;  // the pauses between reads, in order
     std::function<void()> whilePausing;
+    std::function<void()> whileBoxShows;  // runs inside a failure box
     PedalExchange exchange;
 };

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -104,6 +105,22 @@ TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstI
     pedal.clearWritten();
     exchange.sendShort({0, Key::Value}, QByteArray("\x01\x00\x00\x00\x00\x00\x00", 7), false);
     EXPECT_EQ(pedal.written().size(), 7);
+}
+
+// A short send's failure box may end in an error (the handler's guard shows
+// it): the exchange is free again afterwards.
+TEST_F(PedalExchangeTest, ShortSendWhoseFailureBoxThrowsLeavesTheExchangeFree)
+{
+    pedal.failCall(sim::Call::write, usb::status::ioError);
+    whileBoxShows = [] { throw std::runtime_error("ended inside the box"); };
+    EXPECT_THROW(exchange.sendShort({0, PedalExchange::ShortKey::Value}, QByteArray("\x01\x00", 2), false),
+                 std::runtime_error);
+    whileBoxShows = nullptr;
+
+    EXPECT_FALSE(exchange.busy());
+    pedal.clearWritten();
+    exchange.sendShort({0, PedalExchange::ShortKey::Value}, QByteArray("\x01\x00", 2), false);
+    EXPECT_EQ(pedal.written(), QByteArray("\x01\x00", 2));
 }
 
 // A set-parameter or limit message after a firmware step would reach the

@@ -4,6 +4,7 @@
 // holding when the maker's files replace them.
 
 #include "window_context/resource_lines.h"
+#include "support/test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,6 @@ QString lookupName(const QString &displayName)
     return EffectResourceName(displayName).toLower();
 }
 
-QByteArray resource(const QString &name)
-{
-    QFile f(":/res/" + name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "resource missing: " << name.toStdString();
-        return {};
-    }
-    return f.readAll();
-}
 
 QStringList resourceLines(const QByteArray &data)
 {
@@ -123,7 +115,6 @@ const std::vector<SpliceRow> kSpliceTable = {
 
 } // namespace
 
-// ---------------------------------------------------------------- catalogue
 
 TEST(ResourceCatalogue, FormatOfEffectList)
 {
@@ -175,7 +166,6 @@ TEST(ResourceCatalogue, ResourceNameRule)
         EXPECT_EQ(EffectResourceName(display).toStdString(), expected.toStdString());
 }
 
-// --------------------------------------------------------------- categories
 
 TEST(ResourceCategories, ListsFollowTheTable)
 {
@@ -199,7 +189,6 @@ TEST(ResourceCategories, ListsFollowTheTable)
     EXPECT_EQ(seen, all);
 }
 
-// ------------------------------------------------------ per-effect resources
 
 TEST(ResourcePerEffect, EveryEffectHasItsResourcesAndPage)
 {
@@ -235,7 +224,6 @@ TEST(ResourcePerEffect, EveryEffectHasItsResourcesAndPage)
     EXPECT_EQ(carried, expected);
 }
 
-// ---------------------------------------------------------- program images
 
 TEST(ResourcePrograms, SizesAndLengthField)
 {
@@ -338,7 +326,6 @@ TEST(ResourcePrograms, BodyIsSilentExceptTheImpulseResponseRegions)
     EXPECT_EQ(kSpliceTable[2].markWord, kSpliceTable[3].n - 1);
 }
 
-// ------------------------------------------------------------------ layouts
 
 TEST(ResourceLayouts, ShapesAndCounts)
 {
@@ -423,7 +410,6 @@ TEST(ResourceLayouts, ShapesAndCounts)
         EXPECT_TRUE(optionCounts.count(n)) << "a selector of " << n << " options";
 }
 
-// ----------------------------------------------------------------- firmware
 
 TEST(ResourceFirmware, SizesChunksAndVectorTable)
 {
@@ -467,7 +453,6 @@ TEST(ResourceFirmware, SizesChunksAndVectorTable)
     }
 }
 
-// ------------------------------------------------------------------- styles
 
 namespace {
 
