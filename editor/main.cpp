@@ -2,6 +2,7 @@
 
 #include "editor/version_check.h"
 #include "protocol/hex_codec.h"
+#include "protocol/pedal_connection.h"
 #include "window_context/documents_folder.h"
 #include "window_context/handler_guard.h"
 #include "window_context/main_window_context.h"
@@ -16,15 +17,6 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QTimer>
-
-namespace {
-
-constexpr std::uint32_t kBaudRate = 115200;
-constexpr std::uint8_t kWordLength8 = 8;
-constexpr std::uint8_t kOneStopBit = 0;
-constexpr std::uint8_t kNoParity = 0;
-
-}  // namespace
 
 QString pedalDisplayName(const QByteArray &description)
 {
@@ -142,7 +134,8 @@ void TformMain::FormCreate()
     Timer1->start();
     listDevicesSilently();
 
-    ctx_.exchange.setSerialSettings(kBaudRate, kWordLength8, kOneStopBit, kNoParity);
+    const protocol::SerialLine &line = protocol::kPedalLine;
+    ctx_.exchange.setSerialSettings(line.baudRate, line.wordLength, line.stopBits, line.parity);
 
     main.FirmwareUpgradeMode = false;
     main.EffectOnPedal = false;

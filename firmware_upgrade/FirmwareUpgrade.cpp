@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 
 namespace {
-constexpr int kPauseBeforeGoMs = 2000;
 constexpr int kFirstRevision = 4;
 constexpr int kLastRevision = 5;
 }  // namespace
@@ -83,7 +82,7 @@ void TformFirmwareUpgrade::upgrade()
         protocol::EraseFlash(link);
         protocol::WriteFirmwareChunks(link);
         protocol::WriteHardwareRevision(link, unit.HardwareRevision);
-        PedalExchange::pause(kPauseBeforeGoMs);
+        protocol::PauseBeforeGo();
         ctx_.dialogs.message(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
         ui->btnUpgradeFirmware->setEnabled(false);
         protocol::SendGoCommand(link);

@@ -23,6 +23,7 @@ constexpr int kRevisionZeros = 7;
 constexpr int kBytePauseMs = 1;
 constexpr int kAnswerPauseMs = 20;
 constexpr int kGoAnswerPauseMs = 100;
+constexpr int kPauseBeforeGoMs = 2000;
 // Rounds spun after each image data byte; a pause, not a measure of time.
 constexpr std::uint32_t kDataByteRounds = 100001;
 
@@ -242,6 +243,11 @@ void WriteHardwareRevision(BootloaderLink &link, int revision)
     }
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, record);
+}
+
+void PauseBeforeGo()
+{
+    PedalExchange::pause(kPauseBeforeGoMs);
 }
 
 void SendGoCommand(BootloaderLink &link)

@@ -72,6 +72,8 @@ void EraseFlash(BootloaderLink &link);
 void SendWriteCommand(BootloaderLink &link, const QString &target);
 void WriteFirmwareChunks(BootloaderLink &link);
 void WriteHardwareRevision(BootloaderLink &link, int revision);
+// The bootloader's rest between the last write and the go command.
+void PauseBeforeGo();
 void SendGoCommand(BootloaderLink &link);
 
 }  // namespace protocol

@@ -6,7 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace protocol {
+
+// The pedal's line: 115200 baud, 8 data bits, one stop bit (the driver's 0), no parity.
+struct SerialLine {
+    std::uint32_t baudRate;
+    std::uint8_t wordLength;
+    std::uint8_t stopBits;
+    std::uint8_t parity;
+};
+inline constexpr SerialLine kPedalLine{115200, 8, 0, 0};
 
 struct BootloaderGreeting {
     QString received;  // the answer to the sync byte, as ReadReply gave it
