@@ -135,7 +135,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
         return result;
     }
     const qsizetype frame = qsizetype(wav.bitsPerSample / 8) * wav.channels;
-    const qsizetype frames = frame ? wav.dataSize / frame : 0;
+    const qsizetype frames = frame ? wav.dataBytes / frame : 0;
     if (frames < row.sampleCount) {
         result.error = QStringLiteral("The WAV file holds %1 samples. This effect takes %2.")
                            .arg(frames)
@@ -143,7 +143,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
         return result;
     }
 
-    log << hexLine(QStringLiteral("Audio data: "), bytes.constData() + wav.dataOffset, wav.dataSize);
+    log << hexLine(QStringLiteral("Audio data: "), bytes.constData() + wav.dataOffset, wav.dataBytes);
     if (wav.channels > 1)
         log << QStringLiteral("%1 channels: the samples of the first channel are taken").arg(wav.channels);
     const QString samples = firstChannelSamples(bytes, wav, row.sampleCount);
