@@ -4,9 +4,7 @@
 #include "editor/editor_app.h"
 #include "editor/resource_lines.h"
 #include "fx_parameters/FXParameters.h"
-#include "protocol/editor_error.h"
 #include "protocol/effect_info.h"
-#include "protocol/integer_text.h"
 #include "protocol/read_request.h"
 #include "ui_TformMain.h"
 
@@ -57,9 +55,10 @@ void TformMain::ParseEffectInfo(const QString &reply)
 {
     MainUnit &main = app_.main;
     const QStringList lines = protocol::EffectInfoLines(reply);
-    main.PedalEffectNumber = static_cast<quint32>(StrToInt(lines[1]));
-    main.PedalEffectVersion = static_cast<quint32>(StrToInt(lines[2]));
-    main.PedalFirmwareVersion = static_cast<quint32>(StrToInt(lines[3]));
+    // In order: a line that is no number ends Open FX, the numbers before it taken.
+    main.PedalEffectNumber = protocol::EffectInfoNumber(lines[1]);
+    main.PedalEffectVersion = protocol::EffectInfoNumber(lines[2]);
+    main.PedalFirmwareVersion = protocol::EffectInfoNumber(lines[3]);
 
     app_.PrintLog(QStringLiteral("effect number DEC: ") + QString::number(main.PedalEffectNumber));
     app_.PrintLog(QStringLiteral("effect number HEX: ") +
@@ -73,22 +72,10 @@ void TformMain::LookUpPedalEffectName()
 {
     MainUnit &main = app_.main;
     app_.LoadResourceLines(QStringLiteral("effect_list"));
-    // Entry 0 is no effect, and a number past the catalogue names none: say so
-    // before anything else changes.
-    if (main.PedalEffectNumber == 0) {
-        throw EditorError(QStringLiteral("The pedal reports effect number 0: it runs no effect. "
-                                         "Upload an effect first."));
-    }
-    if (main.PedalEffectNumber >= static_cast<quint32>(main.ResourceLines.size())) {
-        throw EditorError(QStringLiteral("The pedal reports effect number %1, which is not in the editor's "
-                                         "catalogue (numbers 1 to %2).")
-                              .arg(main.PedalEffectNumber)
-                              .arg(main.ResourceLines.size() - 1));
-    }
-    const QString line = main.ResourceLines.at(static_cast<int>(main.PedalEffectNumber));
-    app_.PrintLog(line);
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    main.PedalEffectName = colon < 0 ? line : line.mid(colon + 1);
+    // Entry 0 and a number past the catalogue are refused before anything else changes.
+    const protocol::CatalogueEntry entry = protocol::PedalCatalogueEntry(main.PedalEffectNumber, main.ResourceLines);
+    app_.PrintLog(entry.line);
+    main.PedalEffectName = entry.name;
     app_.PrintLog(QStringLiteral("effetto ottenuto dalla lista: ") + main.PedalEffectName);
     main.SelectedEffectName = main.PedalEffectName;
     main.EffectOnPedal = true;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace protocol {
 
 // The effect info request: 05 00.
@@ -14,5 +16,20 @@ QByteArray EffectInfoRequest();
 // what remains (all of it when there is none); the line and the two
 // characters after it are then taken off the front.
 QStringList EffectInfoLines(const QString &reply);
+
+// Line 2, 3 or 4 of the answer as the unsigned number the pedal sent, by the
+// standard conversion; a line that is no decimal integer raises its message.
+std::uint32_t EffectInfoNumber(const QString &line);
+
+// Catalogue line `number`, and the display name after its first colon (the
+// whole line when it holds none).
+struct CatalogueEntry {
+    QString line;
+    QString name;
+};
+
+// The pedal's effect in the catalogue. Entry 0 is no effect, and a number past
+// the catalogue names none: both raise a message that says so.
+CatalogueEntry PedalCatalogueEntry(std::uint32_t number, const QStringList &catalogue);
 
 }  // namespace protocol
