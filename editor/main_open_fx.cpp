@@ -2,9 +2,7 @@
 #include "editor/main.h"
 
 #include "fx_parameters/FXParameters.h"
-#include "protocol/editor_error.h"
 #include "protocol/effect_info.h"
-#include "protocol/integer_text.h"
 #include "protocol/read_request.h"
 #include "window_context/main_window_context.h"
 #include "window_context/resource_lines.h"
@@ -50,9 +48,10 @@ void TformMain::btnOpenEffectClick()
 void TformMain::ParseEffectInfo(const protocol::EffectInfoReply &reply)
 {
     MainUnit &main = ctx_.main;
-    main.PedalEffectNumber = static_cast<quint32>(StrToInt(reply.effectNumber));
-    main.PedalEffectVersion = static_cast<quint32>(StrToInt(reply.effectVersion));
-    main.PedalFirmwareVersion = static_cast<quint32>(StrToInt(reply.firmwareVersion));
+    // In order: a line that is no number ends Open FX, the numbers before it taken.
+    main.PedalEffectNumber = protocol::EffectInfoNumber(reply.effectNumber);
+    main.PedalEffectVersion = protocol::EffectInfoNumber(reply.effectVersion);
+    main.PedalFirmwareVersion = protocol::EffectInfoNumber(reply.firmwareVersion);
 
     ctx_.PrintLog(QStringLiteral("effect number DEC: ") + QString::number(main.PedalEffectNumber));
     ctx_.PrintLog(QStringLiteral("effect number HEX: ") +
@@ -66,22 +65,10 @@ void TformMain::LookUpPedalEffectName()
 {
     MainUnit &main = ctx_.main;
     ctx_.LoadResourceLines(QStringLiteral("effect_list"));
-    // Entry 0 is no effect, and a number past the catalogue names none: say so
-    // before anything else changes.
-    if (main.PedalEffectNumber == 0) {
-        throw EditorError(QStringLiteral("The pedal reports effect number 0: it runs no effect. "
-                                         "Upload an effect first."));
-    }
-    if (main.PedalEffectNumber >= static_cast<quint32>(main.ResourceLines.size())) {
-        throw EditorError(QStringLiteral("The pedal reports effect number %1, which is not in the editor's "
-                                         "catalogue (numbers 1 to %2).")
-                              .arg(main.PedalEffectNumber)
-                              .arg(main.ResourceLines.size() - 1));
-    }
-    const QString line = main.ResourceLines.at(static_cast<int>(main.PedalEffectNumber));
-    ctx_.PrintLog(line);
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    main.PedalEffectName = colon < 0 ? line : line.mid(colon + 1);
+    // Entry 0 and a number past the catalogue are refused before anything else changes.
+    const protocol::CatalogueEntry entry = protocol::PedalCatalogueEntry(main.PedalEffectNumber, main.ResourceLines);
+    ctx_.PrintLog(entry.line);
+    main.PedalEffectName = entry.name;
     ctx_.PrintLog(QStringLiteral("effetto ottenuto dalla lista: ") + main.PedalEffectName);
     main.SelectedEffectName = main.PedalEffectName;
     main.EffectOnPedal = true;

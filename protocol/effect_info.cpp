@@ -1,5 +1,8 @@
 #include "protocol/effect_info.h"
 
+#include "protocol/editor_error.h"
+#include "protocol/integer_text.h"
+
 namespace protocol {
 
 namespace {
@@ -31,6 +34,26 @@ EffectInfoReply RequestEffectInfo(PedalExchange::Session &session, const Command
     sendThenPause(session, EffectInfoRequest(), kPauseAfterRequestMs, steps);
     const QStringList lines = EffectInfoLines(session.ReadReply());
     return EffectInfoReply{lines[1], lines[2], lines[3]};
+}
+
+std::uint32_t EffectInfoNumber(const QString &line)
+{
+    return static_cast<std::uint32_t>(StrToInt(line));
+}
+
+CatalogueEntry PedalCatalogueEntry(std::uint32_t number, const QStringList &catalogue)
+{
+    if (number == 0)
+        throw EditorError(QStringLiteral("The pedal reports effect number 0: it runs no effect. Upload an effect first."));
+    if (number >= std::uint64_t(catalogue.size())) {
+        throw EditorError(QStringLiteral("The pedal reports effect number %1, which is not in the editor's "
+                                         "catalogue (numbers 1 to %2).")
+                              .arg(number)
+                              .arg(catalogue.size() - 1));
+    }
+    const QString &line = catalogue.at(qsizetype(number));
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return {line, colon < 0 ? line : line.mid(colon + 1)};
 }
 
 }  // namespace protocol

@@ -136,7 +136,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
         return result;
     }
     const qsizetype frame = qsizetype(wav.bitsPerSample / 8) * wav.channels;
-    const qsizetype frames = frame ? wav.dataSize / frame : 0;
+    const qsizetype frames = frame ? wav.dataBytes / frame : 0;
     if (frames < row.sampleCount) {
         result.error = QStringLiteral("The WAV file holds %1. This effect takes %2.")
                            .arg(counted(frames, QStringLiteral("sample"), QStringLiteral("samples")))
@@ -144,7 +144,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
         return result;
     }
 
-    log << hexLine(QStringLiteral("Audio data: "), bytes.constData() + wav.dataOffset, wav.dataSize);
+    log << hexLine(QStringLiteral("Audio data: "), bytes.constData() + wav.dataOffset, wav.dataBytes);
     if (wav.channels > 1)
         log << QStringLiteral("%1 channels: the samples of the first channel are taken").arg(wav.channels);
     const QString samples = firstChannelSamples(bytes, wav, row.sampleCount);

@@ -1,5 +1,7 @@
 #include "protocol/wav_file.h"
 
+#include <algorithm>
+
 namespace protocol {
 
 namespace {
@@ -62,7 +64,11 @@ WavFile ReadWavFile(const QByteArray &bytes)
         const QByteArray id = bytes.mid(offset, 4);
         const std::uint32_t size = littleEndian32(bytes, offset + 4);
         const qsizetype body = offset + kChunkHeaderSize;
-        if (size > std::uint64_t(bytes.size() - body)) {
+        const qsizetype present = bytes.size() - body;
+        const bool isData = id == "data" && !dataFound;
+        // A recorder that streams writes the data size last, or never (0xFFFFFFFF):
+        // the samples run to the end of the file.
+        if (size > std::uint64_t(present) && !isData) {
             wav.error = QStringLiteral("The WAV file is shorter than its headers say.");
             return wav;
         }
@@ -73,10 +79,11 @@ WavFile ReadWavFile(const QByteArray &bytes)
             }
             fmtBody = body;
             wav.fmtSize = std::int32_t(size);
-        } else if (id == "data" && !dataFound) {
+        } else if (isData) {
             dataFound = true;
             wav.dataOffset = body;
             wav.dataSize = size;
+            wav.dataBytes = std::min<qsizetype>(size, present);
         }
         // Chunks are padded to an even length; a pad byte missing at the end does not matter.
         offset = std::min<qsizetype>(body + size + (size & 1), bytes.size());

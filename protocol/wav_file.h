@@ -8,7 +8,8 @@
 namespace protocol {
 
 // A WAV file read as RIFF chunks: the format from the fmt chunk wherever it
-// stands, the samples from the data chunk, bounded by its size.
+// stands, the samples from the data chunk, bounded by its size or by the end
+// of the file, whichever comes first.
 struct WavFile {
     QString error;  // why the file was refused; empty when it was read
 
@@ -22,8 +23,9 @@ struct WavFile {
     std::uint16_t bitsPerSample = 0;
     bool integerPcm = false;  // format 1, or the extensible format with the PCM sub-format
 
-    std::uint32_t dataSize = 0;
-    qsizetype dataOffset = 0;  // of the first sample byte in the file
+    std::uint32_t dataSize = 0;  // as the header says
+    qsizetype dataOffset = 0;    // of the first sample byte in the file
+    qsizetype dataBytes = 0;     // of the data chunk that the file holds
 
     bool ok() const { return error.isEmpty(); }
 };

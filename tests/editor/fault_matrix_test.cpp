@@ -6,7 +6,6 @@
 #include "window_context/resource_lines.h"
 #include "ui_TformFirmwareUpgrade.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,14 +13,14 @@
 
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <tuple>
 
 // Every exchange with the pedal against every fault the simulated pedal can
 // show. Each cell runs on an editor and a pedal of its own; whatever the fault,
-// the click must return, the pedal must be free again, and what the user sees
-// must be the outcome the table states.
+// the click must return, the pedal must be free again, what the user sees
+// must be the outcome and the boxes the table states, and a fault that ends
+// the exchange ends what the editor sends.
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
@@ -54,33 +53,17 @@ const char *shortName(Outcome outcome)
 constexpr int kLatePolls = 20;
 constexpr int kUserGivesUpMs = 30;
 const QString kUpgradeComplete = QStringLiteral("Firmware Upgrade Complete, device will now restart");
+const QString kBootloaderSucceeded = QStringLiteral("Connection to bootloader succeeded");
 const QString kCleanBoost = QStringLiteral("Clean Boost");
+const QString kRequestFile = QStringLiteral("info request.hex");
 
-// One editor and its own pedal, built afresh for every cell.
-struct Rig {
-    Rig() : app(pedal, dialogs) { app.formMain->show(); }
+// One editor and its own pedal, built afresh for every run of a cell.
+struct Rig : EditorRig {
+    Rig() { start(); }
 
-    TformMain &main() const { return *app.formMain; }
-    Ui::TformMain &ui() const { return *app.formMain->ui; }
-    Ui::TformFirmwareUpgrade &upgrade() const { return *app.formFirmwareUpgrade->ui; }
-    QStringList log() const { return app.formPrint->lines(); }
+    Ui::TformFirmwareUpgrade &upgrade() const { return *app->formFirmwareUpgrade->ui; }
     // Boxes that tell something, without the confirmation and the file dialog.
     QStringList told() const { return dialogs.texts(Kind::Message) + dialogs.texts(Kind::Error); }
-
-    void selectEffect(int category, const QString &name)
-    {
-        ui().lstCategory->setCurrentRow(category);
-        emit ui().lstCategory->itemClicked(ui().lstCategory->item(category));
-        const QList<QListWidgetItem *> found = ui().lstEffects->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        ui().lstEffects->setCurrentItem(found.first());
-        emit ui().lstEffects->itemClicked(found.first());
-    }
-
-    sim::SimulatedPedal pedal;
-    ScriptedDialogs dialogs;
-    EditorApp app;
-    QString file;  // what Upload File sends
 };
 
 // The pedal's nth answer from now on (from 1) goes through `shaper`; the others as they are.
@@ -101,7 +84,7 @@ void shapeNth(Rig &rig, int nth, sim::ReplyShaper shaper)
 sim::ReplyShaper midWait(Rig &rig, std::function<void()> action)
 {
     return [&rig, action](const QByteArray &answer) {
-        QTimer::singleShot(0, rig.app.formMain.get(), action);
+        QTimer::singleShot(0, rig.app->formMain.get(), action);
         return sim::Reply::whole(answer, kLatePolls);
     };
 }
@@ -110,7 +93,7 @@ sim::ReplyShaper midWait(Rig &rig, std::function<void()> action)
 sim::ReplyShaper silentUntilDisconnect(Rig &rig)
 {
     return [&rig](const QByteArray &) -> std::optional<sim::Reply> {
-        QTimer::singleShot(kUserGivesUpMs, rig.app.formMain.get(), [&rig] { rig.main().menuDisconnect->trigger(); });
+        QTimer::singleShot(kUserGivesUpMs, rig.app->formMain.get(), [&rig] { rig.main().menuDisconnect->trigger(); });
         return std::nullopt;
     };
 }
@@ -154,15 +137,9 @@ Outcome outcomeOf(const Exchange &row, const Rig &rig)
 
 // --- the rows ----------------------------------------------------------------
 
-void connectPedal(Rig &rig)
-{
-    rig.main().menuConnect->trigger();
-    rig.dialogs.clear();
-}
-
 void uploadEffect(Rig &rig, int category, const QString &name)
 {
-    connectPedal(rig);
+    rig.connectPedal();
     rig.selectEffect(category, name);
     rig.ui().btnUpload->click();
 }
@@ -174,12 +151,12 @@ QByteArray effectAnswer(Rig &rig, const QByteArray &message)
 
 QByteArray readRequest(const Rig &rig)
 {
-    return protocol::countMessage(protocol::kReadRequest, static_cast<int>(rig.app.fx.ControlCount));
+    return protocol::countMessage(protocol::kReadRequest, static_cast<int>(rig.app->fx.ControlCount));
 }
 
 void closeParameterWindow(Rig &rig)
 {
-    rig.app.formFXParameters->close();
+    rig.app->formFXParameters->close();
 }
 
 Exchange greeting()
@@ -192,10 +169,10 @@ Exchange greeting()
     };
     row.start = [](Rig &rig) { rig.main().menuConnect->trigger(); };
     row.succeeded = [](const Rig &rig) {
-        return rig.dialogs.texts().contains(QStringLiteral("Connection to bootloader succeeded")) &&
+        return rig.dialogs.texts().contains(kBootloaderSucceeded) &&
                rig.main().menuStartFirmwareUpgrade->isEnabled();
     };
-    row.successBox = QStringLiteral("Connection to bootloader succeeded");
+    row.successBox = kBootloaderSucceeded;
     row.bootloaderStep = 1;
     row.refuse = [](Rig &rig) { rig.pedal.bootloader().failAt(1, Step::nack); };
     return row;
@@ -206,7 +183,7 @@ Exchange upload()
     Exchange row;
     row.name = "Upload";
     row.setUp = [](Rig &rig) {
-        connectPedal(rig);
+        rig.connectPedal();
         rig.selectEffect(0, kCleanBoost);
     };
     row.start = [](Rig &rig) { rig.ui().btnUpload->click(); };
@@ -230,7 +207,7 @@ Exchange openFx()
     row.setUp = [](Rig &rig) { uploadEffect(rig, 0, kCleanBoost); };
     row.start = [](Rig &rig) { rig.ui().btnOpenEffect->click(); };
     row.succeeded = [](const Rig &rig) {
-        return rig.app.main.PedalEffectName == kCleanBoost && rig.app.formFXParameters->isVisible();
+        return rig.app->main.PedalEffectName == kCleanBoost && rig.app->formFXParameters->isVisible();
     };
     row.reply = [](Rig &rig) { return effectAnswer(rig, protocol::EffectInfoRequest()); };
     row.refuse = [](Rig &rig) { shapeNth(rig, 1, sim::faults::replaceLine(1, "0")); };  // it runs no effect
@@ -245,7 +222,7 @@ void openOnPedal(Rig &rig)
     uploadEffect(rig, 0, QStringLiteral("Fuzz"));
     rig.ui().btnOpenEffect->click();
     rig.dialogs.clear();
-    rig.app.main.PedalData.clear();
+    rig.app->main.PedalData.clear();
 }
 
 Exchange request()
@@ -255,8 +232,8 @@ Exchange request()
     row.setUp = openOnPedal;
     row.start = [](Rig &rig) { rig.ui().btnRequest->click(); };
     row.succeeded = [](const Rig &rig) {
-        return rig.app.main.PedalData.size() ==
-               std::size_t(protocol::fullReplySize(static_cast<int>(rig.app.fx.ControlCount)));
+        return rig.app->main.PedalData.size() ==
+               std::size_t(protocol::fullReplySize(static_cast<int>(rig.app->fx.ControlCount)));
     };
     row.warned = [](const Rig &rig) {
         return !rig.log().filter(QRegularExpression(QStringLiteral("of the pedal's answer (was|were) not"))).isEmpty();
@@ -286,14 +263,11 @@ Exchange uploadFile()
     Exchange row;
     row.name = "Upload File";
     row.setUp = [](Rig &rig) {
-        connectPedal(rig);
-        rig.file = QDir(QDir::homePath()).filePath(QStringLiteral("info request.hex"));
-        QFile file(rig.file);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(protocol::EffectInfoRequest().toHex());
+        rig.connectPedal();
+        rig.writeFile(kRequestFile, protocol::EffectInfoRequest().toHex());
     };
     row.start = [](Rig &rig) {
-        rig.dialogs.files.push_back(rig.file);
+        rig.dialogs.files.push_back(rig.filePath(kRequestFile));
         rig.ui().btnUploadFile->click();
     };
     // A test tool: whatever came, it shows.
@@ -306,6 +280,7 @@ Exchange uploadFile()
 
 // Steps of Firmware_4 after the sync (1): the resync 2, erase 3-4, chunk 1 5-7,
 // go 293-294.
+constexpr int kGoStep = 293;
 Exchange bootloaderStep(const char *name, int step, bool limitedWait = true)
 {
     Exchange row;
@@ -328,7 +303,7 @@ Exchange bootloaderStep(const char *name, int step, bool limitedWait = true)
     row.answer = step - 1;
     row.bootloaderStep = step;
     row.refuse = [step](Rig &rig) { rig.pedal.bootloader().failAt(step, Step::nack); };
-    row.closeOwnWindow = [](Rig &rig) { rig.app.formFirmwareUpgrade->close(); };
+    row.closeOwnWindow = [](Rig &rig) { rig.app->formFirmwareUpgrade->close(); };
     row.waitHasLimit = limitedWait;
     return row;
 }
@@ -423,73 +398,177 @@ using N = Outcome;
 const N ok = N::Succeeded, warned = N::Warned, shown = N::ShownAsReceived, failed = N::FailedAndSaidSo,
         quiet = N::NothingSaid, na = N::NotApplicable;
 
+// The outcome of a cell and every box that tells something, in order (the
+// one that says it worked included).
+struct Cell {
+    Cell(Outcome outcome, QStringList boxes = {}) : outcome(outcome), boxes(std::move(boxes)) {}
+
+    Outcome outcome;
+    QStringList boxes;
+};
+
 struct Row {
     Exchange exchange;
     // silent, late, split, cut short, malformed line, refusal, unplugged, Disconnect, window closed, main closed
-    std::array<Outcome, kFaultCount> expected;
+    std::array<Cell, kFaultCount> expected;
 };
+
+// The link's box when the wait queries a device that is closed or gone.
+const QString kClosed = QStringLiteral("FT_GetQueueStatus - Invalid handle...");
+const QString kGone = QStringLiteral("FT_GetQueueStatus - General IO error...");
+const QString kBootloaderFailed = QStringLiteral("Connection to bootloader failed");
+const QString kNoNumber = QStringLiteral("'' is not a valid integer value");
+const QString kNoReadAnswer = QStringLiteral("The pedal did not answer the read request; nothing was read.");
+const QString kReadCut = QStringLiteral(
+    "The pedal's answer to the read request was incomplete (152 of 304 values); nothing of it was applied.");
+const QString kNotSaved = QStringLiteral("Nothing was saved. ");
+
+// Every step of the upgrade fails alike, in the words of its own step; Go
+// has said the upgrade completed before its answer comes.
+Row upgradeStep(const char *name, int step, const char *where)
+{
+    const QStringList before = step == kGoStep ? QStringList{kUpgradeComplete} : QStringList{};
+    const QString failedAt = QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its bootloader; "
+                                            "you can start the upgrade again.")
+                                 .arg(QString::fromLatin1(where));
+    const Cell stepFailed(failed, before + QStringList{failedAt});
+    const Cell completed(ok, {kUpgradeComplete});
+    return {bootloaderStep(name, step),
+            {stepFailed, completed, na, na, na, stepFailed, Cell(failed, before + QStringList{kGone, failedAt}),
+             Cell(failed, before + QStringList{kClosed, failedAt}), completed, stepFailed}};
+}
 
 // A split status shows only its last part, as every short read does: the
 // buffer keeps the bytes of the read before.
 std::vector<Row> rows()
 {
+    const Cell saved(ok, {QStringLiteral("FX Configuration File Saved")});
     return {
-        {greeting(), {failed, ok, na, na, na, failed, failed, failed, na, failed}},
-        {upload(), {failed, ok, shown, shown, na, shown, failed, failed, ok, quiet}},
-        {openFx(), {failed, ok, ok, failed, failed, failed, failed, failed, ok, failed}},
-        {request(), {failed, ok, ok, failed, warned, na, failed, failed, ok, failed}},
+        {greeting(),
+         {Cell(failed, {kClosed, kBootloaderFailed}), Cell(ok, {kBootloaderSucceeded}), na, na, na,
+          Cell(failed, {kBootloaderFailed}), Cell(failed, {kGone, kBootloaderFailed}),
+          Cell(failed, {kClosed, kBootloaderFailed}), na, Cell(failed, {kBootloaderFailed})}},
+        {upload(),
+         {Cell(failed, {kClosed}), ok, shown, shown, na, shown, Cell(failed, {kGone}), Cell(failed, {kClosed}), ok,
+          quiet}},
+        {openFx(),
+         {Cell(failed, {kClosed, kNoNumber}), ok, ok, Cell(failed, {kNoNumber}),
+          Cell(failed, {QStringLiteral("'x1' is not a valid integer value")}),
+          Cell(failed, {QStringLiteral("The pedal reports effect number 0: it runs no effect. Upload an effect first.")}),
+          Cell(failed, {kGone, kNoNumber}), Cell(failed, {kClosed, kNoNumber}), ok, Cell(failed, {kNoNumber})}},
+        {request(),
+         {Cell(failed, {kClosed, kNoReadAnswer}), ok, ok, Cell(failed, {kReadCut}), warned, na,
+          Cell(failed, {kGone, kNoReadAnswer}), Cell(failed, {kClosed, kNoReadAnswer}), ok,
+          Cell(failed, {kNoReadAnswer})}},
         // The window closed while its values were read: there is nothing to save them from.
-        {saveConfiguration(), {failed, ok, ok, failed, warned, na, failed, failed, failed, failed}},
-        {uploadFile(), {failed, ok, ok, ok, na, na, failed, failed, na, quiet}},
-        // Disconnect waits until the run is over: a run ends by itself.
-        {bootloaderStep("erase command", 3), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
-        {bootloaderStep("erase", 4), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
-        {bootloaderStep("write command", 5), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
-        {bootloaderStep("address", 6), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
-        {bootloaderStep("data", 7), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
-        {bootloaderStep("go", 293), {failed, ok, na, na, na, failed, failed, ok, ok, failed}},
+        {saveConfiguration(),
+         {Cell(failed, {kClosed, kNotSaved + kNoReadAnswer}), saved, saved, Cell(failed, {kNotSaved + kReadCut}),
+          Cell(warned, saved.boxes), na, Cell(failed, {kGone, kNotSaved + kNoReadAnswer}),
+          Cell(failed, {kClosed, kNotSaved + kNoReadAnswer}),
+          Cell(failed, {QStringLiteral("Nothing was saved: the parameter window closed or showed another effect "
+                                       "while the pedal's settings were read.")}),
+          Cell(failed, {kNotSaved + kNoReadAnswer})}},
+        {uploadFile(),
+         {Cell(failed, {kClosed}), ok, ok, ok, na, na, Cell(failed, {kGone}), Cell(failed, {kClosed}), na, quiet}},
+        upgradeStep("erase command", 2, "the erase command"),
+        upgradeStep("erase", 3, "the erase of the flash"),
+        upgradeStep("write command", 4, "the write command for chunk 1 of 95"),
+        upgradeStep("address", 5, "the address of chunk 1 of 95"),
+        upgradeStep("data", 6, "the data of chunk 1 of 95"),
+        upgradeStep("go", kGoStep, "the go command"),
     };
 }
 
-class FaultMatrixTest : public EditorTest, public testing::WithParamInterface<std::tuple<int, int>> {
+// What one run showed: the outcome, every box that told something, in order,
+// and what the host wrote after the set-up.
+struct Seen {
+    Outcome outcome;
+    QStringList boxes;
+    QByteArray written;
+};
+
+class FaultMatrixTest : public testing::TestWithParam<std::tuple<int, int>> {
 protected:
     // One run of the row's exchange with `inject` applied after its set-up;
     // nullopt when the combination does not apply.
-    std::optional<Outcome> run(const Exchange &row, const std::function<bool(Rig &)> &inject)
+    static std::optional<Seen> run(const Exchange &row, const std::function<bool(Rig &)> &inject)
     {
         Rig rig;
         row.setUp(rig);
         rig.dialogs.clear();
+        rig.pedal.clearWritten();
         if (!inject(rig))
             return std::nullopt;
         row.start(rig);
-        EXPECT_FALSE(rig.app.exchange.busy()) << "the pedal stays held";
-        return outcomeOf(row, rig);
+        EXPECT_FALSE(rig.app->exchange.busy()) << "the pedal stays held";
+        return Seen{outcomeOf(row, rig), rig.told(), rig.pedal.written()};
     }
 
-    Outcome cell(const Exchange &row, const Fault &fault, Outcome expected)
+    // What the host writes, in a run without a fault, up to the message that
+    // the row's answer answers.
+    static QByteArray writtenUpToTheAnswer(const Exchange &row)
     {
-        if (!fault.splitsAtEveryByte)
-            return run(row, [&](Rig &rig) { return fault.inject(rig, row); }).value_or(Outcome::NotApplicable);
-        if (!row.reply)
-            return Outcome::NotApplicable;
+        QByteArray upTo;
+        run(row, [&](Rig &rig) {
+            shapeNth(rig, row.answer, [&rig, &upTo](const QByteArray &answer) {
+                upTo = rig.pedal.written();
+                return sim::Reply::whole(answer);
+            });
+            return true;
+        });
+        return upTo;
+    }
+
+    static bool endsTheExchange(const Cell &expected)
+    {
+        return expected.outcome != Outcome::Succeeded && expected.outcome != Outcome::Warned &&
+               expected.outcome != Outcome::NotApplicable;
+    }
+
+    static void check(const Seen &seen, const Cell &expected, const QByteArray &beforeFault)
+    {
+        EXPECT_EQ(shortName(seen.outcome), shortName(expected.outcome));
+        EXPECT_EQ(seen.boxes, expected.boxes);
+        if (!endsTheExchange(expected))
+            return;
+        // Once the fault has ended the exchange, nothing more goes to the pedal.
+        EXPECT_TRUE(seen.written.startsWith(beforeFault)) << "written before the fault differs";
+        EXPECT_EQ(seen.written.mid(beforeFault.size()).toHex().toStdString(), "") << "sent after the fault";
+    }
+
+    static void cell(const Exchange &row, const Fault &fault, const Cell &expected)
+    {
+        QByteArray beforeFault;
+        if (endsTheExchange(expected)) {
+            beforeFault = writtenUpToTheAnswer(row);
+            ASSERT_FALSE(beforeFault.isEmpty()) << "the pedal never gave the answer";
+        }
+        if (!fault.splitsAtEveryByte) {
+            const std::optional<Seen> seen = run(row, [&](Rig &rig) { return fault.inject(rig, row); });
+            if (!seen)
+                EXPECT_EQ(shortName(expected.outcome), shortName(Outcome::NotApplicable));
+            else
+                check(*seen, expected, beforeFault);
+            return;
+        }
+        if (!row.reply) {
+            EXPECT_EQ(shortName(expected.outcome), shortName(Outcome::NotApplicable));
+            return;
+        }
         int size = 0;
         {
             Rig probe;
             row.setUp(probe);
             size = int(row.reply(probe).size());
         }
-        Outcome all = expected;
         for (const int at : splitOffsets(size)) {
-            const std::optional<Outcome> got = run(row, [&](Rig &rig) {
+            SCOPED_TRACE(testing::Message() << "split at " << at << " of " << size);
+            const std::optional<Seen> seen = run(row, [&](Rig &rig) {
                 shapeNth(rig, row.answer, sim::faults::splitAt({at}));
                 return true;
             });
-            EXPECT_EQ(shortName(*got), shortName(expected)) << "split at " << at << " of " << size;
-            if (*got != expected)
-                all = *got;
+            check(*seen, expected, beforeFault);
         }
-        return all;
     }
 };
 
@@ -498,9 +577,7 @@ TEST_P(FaultMatrixTest, EveryWaitEndsAndEveryOutcomeIsTheOneStated)
 {
     const auto [r, f] = GetParam();
     const Row row = rows().at(std::size_t(r));
-    const Outcome got = cell(row.exchange, kFaults[f], row.expected[std::size_t(f)]);
-    EXPECT_EQ(shortName(got), shortName(row.expected[std::size_t(f)]));
-    std::printf("%s / %s = %s\n", row.exchange.name, kFaults[f].name, shortName(got));
+    cell(row.exchange, kFaults[f], row.expected[std::size_t(f)]);
 }
 
 std::string identifier(const std::string &text)

@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <array>
+
 namespace {
 
 class OpenFxTest : public EditorTest {
@@ -156,6 +158,66 @@ TEST_F(OpenFxTest, RepliesThatNameNoEffectChangeNothingBeyondTheNumbers)
         EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
         EXPECT_TRUE(app->main.PedalEffectName.isEmpty());
         EXPECT_FALSE(app->main.EffectOnPedal);
+        EXPECT_FALSE(app->formFXParameters->isVisible());
+    }
+}
+
+// The numbers convert in order and a line that is no number ends Open FX
+// there: those before it are taken, the label and the log wait for all three.
+TEST_F(OpenFxTest, NumbersConvertInOrderUntilALineIsNoNumber)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+        const char *error;
+        std::array<quint32, 3> numbers;  // effect, effect version, firmware version; from 7, 8, 9
+        const char *label;               // null: unchanged
+    } cases[] = {
+        {"line 2", "x\r\n12a\r\n1\r\n4\r\n", "'12a' is not a valid integer value", {7, 8, 9}, nullptr},
+        {"line 3", "x\r\n5\r\nv1\r\n4\r\n", "'v1' is not a valid integer value", {5, 8, 9}, nullptr},
+        {"line 3, a blank after it", "x\r\n5\r\n1 \r\n4\r\n", "'1 ' is not a valid integer value", {5, 8, 9},
+         nullptr},
+        {"line 4", "x\r\n5\r\n1\r\n4.0\r\n", "'4.0' is not a valid integer value", {5, 1, 9}, nullptr},
+        {"line 4 missing", "x\r\n5\r\n1\r\n", "'' is not a valid integer value", {5, 1, 9}, nullptr},
+        {"line 4 past 32 bits", "x\r\n5\r\n1\r\n2147483648", "'2147483648' is not a valid integer value",
+         {5, 1, 9}, nullptr},
+        // All three convert: the label changes although the catalogue then names no effect.
+        {"all three, effect past the catalogue", "x\r\n 99\r\n+1\r\n-1\r\n",
+         "The pedal reports effect number 99, which is not in the editor's catalogue (numbers 1 to 58).",
+         {99, 1, 4294967295u}, "Firmware Version: 4294967295"},
+        {"all three, a negative effect number", "x\r\n-1\r\n2\r\n3",
+         "The pedal reports effect number 4294967295, which is not in the editor's catalogue (numbers 1 to 58).",
+         {4294967295u, 2, 3}, "Firmware Version: 3"},
+    };
+    const QString fresh = QStringLiteral("Firmware Version: 9");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app->main.PedalEffectNumber = 7;
+        app->main.PedalEffectVersion = 8;
+        app->main.PedalFirmwareVersion = 9;
+        ui().lblFirmwareVersion->setText(fresh);
+        dialogs.clear();
+        const int before = log().size();
+
+        openFx(c.reply);
+
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(app->main.PedalEffectNumber, c.numbers[0]);
+        EXPECT_EQ(app->main.PedalEffectVersion, c.numbers[1]);
+        EXPECT_EQ(app->main.PedalFirmwareVersion, c.numbers[2]);
+        EXPECT_EQ(ui().lblFirmwareVersion->text(), c.label ? QString::fromLatin1(c.label) : fresh);
+        // After the count of bytes read: the four lines of the numbers, only once all three converted.
+        const QStringList logged = log().mid(before + 1);
+        if (c.label) {
+            EXPECT_EQ(logged, (QStringList{QStringLiteral("effect number DEC: %1").arg(c.numbers[0]),
+                                           QString::asprintf("effect number HEX: %08X", c.numbers[0]),
+                                           QStringLiteral("effect version: %1").arg(c.numbers[1]),
+                                           QStringLiteral("firmware version: %1").arg(c.numbers[2])}));
+        } else {
+            EXPECT_EQ(logged, QStringList{});
+        }
+        EXPECT_TRUE(app->main.PedalEffectName.isEmpty());
+        EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
         EXPECT_FALSE(app->formFXParameters->isVisible());
     }
 }

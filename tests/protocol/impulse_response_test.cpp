@@ -176,6 +176,8 @@ TEST(LoadImpulseResponse, ReadsTheChunksWhereverTheyStand)
     const std::vector<std::int32_t> v24 = wav::sampleValues(n, 24);
     const QByteArray list = wav::chunk("LIST", QByteArray("INFOISFT\x05\0\0\0kalv", 17));
     const QByteArray data24 = wav::chunk("data", wav::samples(v24, 24));
+    const QByteArray longer = wav::samples(wav::sampleValues(n + 5000, 24), 24);
+    const auto hex = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); };
     const struct {
         const char *what;
         QByteArray file;
@@ -183,19 +185,25 @@ TEST(LoadImpulseResponse, ReadsTheChunksWhereverTheyStand)
         const char *subchunkSize;
         const char *channels;
         QString dataHex;
+        const char *dataSize;
     } cases[] = {
         {"LIST before fmt", wav::riff({list, wav::fmt(wav::kPcm, 1, 24), data24}), "LIST", "16", "1",
-         QString::fromLatin1(wav::samples(v24, 24).toHex().toUpper())},
+         hex(wav::samples(v24, 24)), "2109"},
         {"LIST between fmt and data", wav::riff({wav::fmt(wav::kPcm, 1, 24), list, data24}), "fmt ", "16", "1",
-         QString::fromLatin1(wav::samples(v24, 24).toHex().toUpper())},
+         hex(wav::samples(v24, 24)), "2109"},
+        // The data chunk's size bounds its samples: the LIST's bytes are no samples.
         {"LIST after data", wav::riff({wav::fmt(wav::kPcm, 1, 24), data24, list}), "fmt ", "16", "1",
-         QString::fromLatin1(wav::samples(v24, 24).toHex().toUpper())},
+         hex(wav::samples(v24, 24)), "2109"},
         {"extensible PCM", wav::riff({wav::extensibleFmt(wav::kPcm, 1, 24), data24}), "fmt ", "40", "1",
-         QString::fromLatin1(wav::samples(v24, 24).toHex().toUpper())},
-        {"stereo", wav::canonical(24, n, 2), "fmt ", "16", "2",
-         QString::fromLatin1(wav::samples(v24, 24, 2).toHex().toUpper())},
-        {"more samples than taken", wav::canonical(24, n + 5000), "fmt ", "16", "1",
-         QString::fromLatin1(wav::samples(wav::sampleValues(n + 5000, 24), 24).toHex().toUpper())},
+         hex(wav::samples(v24, 24)), "2109"},
+        {"stereo", wav::canonical(24, n, 2), "fmt ", "16", "2", hex(wav::samples(v24, 24, 2)), "4218"},
+        {"more samples than taken", wav::canonical(24, n + 5000), "fmt ", "16", "1", hex(longer), "17109"},
+        // A recorder that never came back to write the size (nor the pad byte): the samples run to the end.
+        {"data size left at FFFFFFFF", wav::withDataSize(wav::canonical(24, n + 5000), 0xFFFFFFFF).chopped(1), "fmt ",
+         "16", "1", hex(longer), "4294967295"},
+        // Cut by its pad byte and 7 sample bytes.
+        {"cut short after enough samples", wav::canonical(24, n + 5000).chopped(8), "fmt ", "16", "1",
+         hex(longer.chopped(7)), "17109"},
     };
     const QString program = programOf(QStringLiteral("Overdrive + IR"));
     const QString words = wav::words(v24, 24, n);
@@ -207,6 +215,7 @@ TEST(LoadImpulseResponse, ReadsTheChunksWhereverTheyStand)
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Subchink size: ")), QString::fromLatin1(c.subchunkSize));
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Num_of_channels: ")), QString::fromLatin1(c.channels));
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Bits_per_sample: ")), QStringLiteral("24"));
+        EXPECT_EQ(lineAfter(result.log, QStringLiteral("subchunk2size: ")), QString::fromLatin1(c.dataSize));
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Audio data: ")), c.dataHex);
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("irdata swapped endianess: ")), words);
         EXPECT_EQ(result.log.contains(QStringLiteral("2 channels: the samples of the first channel are taken")),
@@ -235,7 +244,18 @@ TEST(LoadImpulseResponse, RefusesWhatThePedalCannotTake)
         {"cut inside the RIFF header", canonical.left(10), "not a WAV file", false},
         {"cut inside the fmt chunk", canonical.left(30), "shorter than its headers say", false},
         {"cut inside a chunk header", canonical.left(40), "shorter than its headers say", false},
-        {"cut inside the samples", canonical.left(canonical.size() - 1), "shorter than its headers say", false},
+        {"cut inside the last sample", canonical.chopped(1), "holds 881 samples. This effect takes 882.", true},
+        {"data size left at FFFFFFFF, too few samples", wav::withDataSize(wav::canonical(24, n - 1), 0xFFFFFFFF),
+         "holds 881 samples. This effect takes 882.", true},
+        {"data chunk too short, another chunk behind it",
+         wav::riff({wav::fmt(wav::kPcm, 1, 24), wav::chunk("data", wav::samples(wav::sampleValues(n - 1, 24), 24)),
+                    wav::chunk("LIST", QByteArray(3 * n, 'x'))}),
+         "holds 881 samples. This effect takes 882.", true},
+        {"a chunk before the data running past the end",
+         wav::riff({wav::fmt(wav::kPcm, 1, 24), wav::chunk("LIST", QByteArray(4, 'x')),
+                    wav::chunk("data", QByteArray(3 * n, 'x'))})
+             .replace(40, 4, "\xFF\xFF\xFF\xFF"),
+         "shorter than its headers say", false},
         {"no fmt chunk", wav::riff({wav::chunk("data", QByteArray(3 * n, 'x'))}), "no fmt chunk", false},
         {"no data chunk", wav::riff({wav::fmt(wav::kPcm, 1, 24)}), "no data chunk", false},
         {"fmt chunk too short", wav::riff({shortFmt, wav::chunk("data", QByteArray(3 * n, 'x'))}), "fmt chunk is too short",

@@ -37,20 +37,30 @@ inline sim::DeviceInfo otherDevice()
 
 // The real editor with its five windows, a simulated pedal on the bus and
 // scripted dialogs. start() builds it, so a test can set up the bus and the
-// installation settings first.
-class EditorTest : public ::testing::Test {
-protected:
-    // Every test gets a documents folder of its own.
-    EditorTest()
+// installation settings first. A test that needs several editors one after
+// the other makes a rig for each.
+class EditorRig {
+public:
+    // Every rig gets a documents folder of its own.
+    EditorRig()
     {
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     }
+    ~EditorRig() { stop(); }
+    EditorRig(const EditorRig &) = delete;
+    EditorRig &operator=(const EditorRig &) = delete;
 
     void start(InstallationSettings settings = {})
     {
         app = std::make_unique<EditorApp>(pedal, dialogs, std::move(settings));
         app->formMain->show();
+    }
+
+    void stop()
+    {
+        app.reset();
+        qApp->setStyleSheet(QString());  // the style is the application's, not the editor's
     }
 
     // Runs the event loop until done() holds; false when it never did. The
@@ -67,19 +77,13 @@ protected:
         return true;
     }
 
-    void TearDown() override
-    {
-        app.reset();
-        qApp->setStyleSheet(QString());  // the style is the application's, not the editor's
-    }
-
     QString documentsPath(const QString &relative = QString()) const
     {
         return QDir(home.path() + QStringLiteral("/Documents")).filePath(relative);
     }
 
-    TformMain &main() { return *app->formMain; }
-    Ui::TformMain &ui() { return *app->formMain->ui; }
+    TformMain &main() const { return *app->formMain; }
+    Ui::TformMain &ui() const { return *app->formMain->ui; }
     QStringList log() const { return app->formPrint->lines(); }
 
     // The small screen beside the desktop (see the test program's start), empty
@@ -132,4 +136,9 @@ protected:
     sim::SimulatedPedal pedal;
     ScriptedDialogs dialogs;
     std::unique_ptr<EditorApp> app;
+};
+
+class EditorTest : public ::testing::Test, public EditorRig {
+protected:
+    void TearDown() override { stop(); }
 };

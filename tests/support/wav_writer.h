@@ -104,6 +104,15 @@ inline QByteArray canonical(int bits, int frames, int channels = 1)
     return riff({fmt(kPcm, channels, bits), chunk("data", samples(sampleValues(frames, bits), bits, channels))});
 }
 
+// The file with its first data chunk's size field set to `size`, whatever it holds.
+inline QByteArray withDataSize(QByteArray file, std::uint32_t size)
+{
+    const qsizetype at = file.indexOf("data");
+    QByteArray field;
+    put32(field, size);
+    return file.replace(at + 4, 4, field);
+}
+
 // The pedal's word for a sample value: its top 24 bits, sign-extended to 32.
 inline QString word(std::int32_t value, int bits)
 {
