@@ -1,6 +1,7 @@
 #include "pedal_sim/reply_faults.h"
 #include "protocol/effect_info.h"
 #include "protocol/read_request.h"
+#include "support/bootloader_bytes.h"
 #include "support/editor_fixture.h"
 #include "window_context/documents_folder.h"
 #include "window_context/resource_lines.h"
@@ -433,9 +434,10 @@ Row upgradeStep(const char *name, int step, const char *where)
                                  .arg(QString::fromLatin1(where));
     const Cell stepFailed(failed, before + QStringList{failedAt});
     const Cell completed(ok, {kUpgradeComplete});
+    // Disconnect waits until the run is over: a run ends by itself.
     return {bootloaderStep(name, step),
             {stepFailed, completed, na, na, na, stepFailed, Cell(failed, before + QStringList{kGone, failedAt}),
-             Cell(failed, before + QStringList{kClosed, failedAt}), completed, stepFailed}};
+             completed, completed, stepFailed}};
 }
 
 // A split status shows only its last part, as every short read does: the
@@ -470,11 +472,11 @@ std::vector<Row> rows()
           Cell(failed, {kNotSaved + kNoReadAnswer})}},
         {uploadFile(),
          {Cell(failed, {kClosed}), ok, ok, ok, na, na, Cell(failed, {kGone}), Cell(failed, {kClosed}), na, quiet}},
-        upgradeStep("erase command", 2, "the erase command"),
-        upgradeStep("erase", 3, "the erase of the flash"),
-        upgradeStep("write command", 4, "the write command for chunk 1 of 95"),
-        upgradeStep("address", 5, "the address of chunk 1 of 95"),
-        upgradeStep("data", 6, "the data of chunk 1 of 95"),
+        upgradeStep("erase command", 3, "the erase command"),
+        upgradeStep("erase", 4, "the erase of the flash"),
+        upgradeStep("write command", 5, "the write command for chunk 1 of 95"),
+        upgradeStep("address", 6, "the address of chunk 1 of 95"),
+        upgradeStep("data", 7, "the data of chunk 1 of 95"),
         upgradeStep("go", kGoStep, "the go command"),
     };
 }
@@ -525,7 +527,21 @@ protected:
                expected.outcome != Outcome::NotApplicable;
     }
 
-    static void check(const Seen &seen, const Cell &expected, const QByteArray &beforeFault)
+    // The bytes after the fault, less the resync that brings a bootloader back
+    // to waiting for a command (sent after a refused greeting or a stopped run).
+    static QByteArray afterTheFault(const Exchange &row, const QByteArray &written, const QByteArray &beforeFault)
+    {
+        QByteArray after = written.mid(beforeFault.size());
+        if (!row.bootloaderStep)
+            return after;
+        const QByteArray resync = sim_test::resync();
+        qsizetype at = 0;
+        while (at < after.size() && after[at] == resync[at % resync.size()])
+            ++at;
+        return after.mid(at);
+    }
+
+    static void check(const Exchange &row, const Seen &seen, const Cell &expected, const QByteArray &beforeFault)
     {
         EXPECT_EQ(shortName(seen.outcome), shortName(expected.outcome));
         EXPECT_EQ(seen.boxes, expected.boxes);
@@ -533,7 +549,7 @@ protected:
             return;
         // Once the fault has ended the exchange, nothing more goes to the pedal.
         EXPECT_TRUE(seen.written.startsWith(beforeFault)) << "written before the fault differs";
-        EXPECT_EQ(seen.written.mid(beforeFault.size()).toHex().toStdString(), "") << "sent after the fault";
+        EXPECT_EQ(afterTheFault(row, seen.written, beforeFault).toHex().toStdString(), "") << "sent after the fault";
     }
 
     static void cell(const Exchange &row, const Fault &fault, const Cell &expected)
@@ -548,7 +564,7 @@ protected:
             if (!seen)
                 EXPECT_EQ(shortName(expected.outcome), shortName(Outcome::NotApplicable));
             else
-                check(*seen, expected, beforeFault);
+                check(row, *seen, expected, beforeFault);
             return;
         }
         if (!row.reply) {
@@ -567,7 +583,7 @@ protected:
                 shapeNth(rig, row.answer, sim::faults::splitAt({at}));
                 return true;
             });
-            check(*seen, expected, beforeFault);
+            check(row, *seen, expected, beforeFault);
         }
     }
 };
