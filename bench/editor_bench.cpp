@@ -17,6 +17,7 @@
 #include "fx_parameters/FXParameters.h"
 #include "fx_parameters/parameter_switch.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "tests/support/thread_fed_pedal.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
 
@@ -35,7 +36,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -286,42 +286,6 @@ void benchStartup()
                 kRuns, median(inEditor), inEditor[0], median(inBare), inBare[0]);
 }
 
-// A pedal whose reply bytes come from another thread, as the libftdi1
-// backend's reader brings them: they are queued, then the link is told.
-class ThreadFedPedal : public sim::SimulatedPedal {
-public:
-    usb::Status queueStatus(usb::Handle handle, std::uint32_t &rxBytes) override
-    {
-        const usb::Status status = SimulatedPedal::queueStatus(handle, rxBytes);
-        rxBytes += fed;
-        return status;
-    }
-    usb::Status read(usb::Handle, std::uint8_t *buffer, std::uint32_t toRead, std::uint32_t &received) override
-    {
-        const std::uint32_t taken = std::min<std::uint32_t>(toRead, fed.exchange(0));
-        std::fill_n(buffer, taken, std::uint8_t('x'));
-        received = taken;
-        return usb::status::ok;
-    }
-    void setReceiveNotifier(usb::ReceiveNotifier notify) override
-    {
-        notifier = notify;
-        SimulatedPedal::setReceiveNotifier(std::move(notify));
-    }
-
-    // From another thread: one byte in at once, the link told.
-    std::chrono::steady_clock::time_point feedOneByte()
-    {
-        fed = 1;
-        const auto in = std::chrono::steady_clock::now();
-        notifier();
-        return in;
-    }
-
-    std::atomic<std::uint32_t> fed{0};
-    usb::ReceiveNotifier notifier;
-};
-
 void benchSilentPedal()
 {
     ThreadFedPedal pedal;
@@ -349,7 +313,7 @@ void benchSilentPedal()
                .arg(cpu, 0, 'f', 1).arg(wall, 0, 'f', 1).arg(percent, 0, 'f', 2)
                .arg(driver.queuePolls - pollsBefore).arg((driver.queuePolls - pollsBefore) * 1000.0 / wall, 0, 'f', 0)
                .arg(replied ? "true" : "false"),
-           QStringLiteral("ratio in percent of one core"), percent, 0.5);
+           QStringLiteral("R and G in percent of one core"), percent, 0.5);
 
     // A reply's last byte, queued by another thread, to the wait's return.
     constexpr int kReplies = 25;
@@ -369,7 +333,7 @@ void benchSilentPedal()
             latencies.push_back(msSince(in, returned));
         std::uint8_t byte = 0;
         std::uint32_t received = 0;
-        pedal.read(0, &byte, 1, received);
+        pedal.read(app.exchange.link().UsbHandle, &byte, 1, received);
     }
     constexpr double kLatencyLimitMs = 2;
     figure("2b. Reply's last byte -> wait returns",
