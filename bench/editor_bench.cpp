@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -299,12 +300,23 @@ void benchSilentPedal()
         return;
     }
     pedal.setSilent(true);
-    QTimer::singleShot(2000, Qt::PreciseTimer, app.formMain.get(), [&app] { app.formMain->menuDisconnectClick(); });
+
+    // The same 2 s with no wait: what the window itself costs meanwhile.
+    const double idleCpuStart = cpuMs();
+    const auto idleStart = Clock::now();
+    {
+        QEventLoop idle;
+        QTimer::singleShot(2000, Qt::PreciseTimer, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    const double idlePercent = 100.0 * (cpuMs() - idleCpuStart) / msSince(idleStart);
+
 
     const std::uint64_t pollsBefore = driver.queuePolls;
     const double cpuStart = cpuMs();
     const auto wallStart = Clock::now();
-    const bool replied = app.exchange.begin()->WaitForReply();
+    // Ended by its time limit: a Disconnect would add its own handler's work.
+    const bool replied = app.exchange.begin()->WaitForReply(2000);
     const double wall = msSince(wallStart);
     const double cpu = cpuMs() - cpuStart;
     const double percent = 100.0 * cpu / wall;
@@ -314,11 +326,11 @@ void benchSilentPedal()
                .arg(driver.queuePolls - pollsBefore).arg((driver.queuePolls - pollsBefore) * 1000.0 / wall, 0, 'f', 0)
                .arg(replied ? "true" : "false"),
            QStringLiteral("R and G in percent of one core"), percent, 0.5);
+    std::printf("   the same 2 s with the window idle and no wait: %.2f %% of one core\n", idlePercent);
 
     // A reply's last byte, queued by another thread, to the wait's return.
     constexpr int kReplies = 25;
     constexpr int kReplyAfterMs = 20;
-    app.formMain->menuConnectClick();
     std::vector<double> latencies;
     for (int i = 0; i < kReplies && pedal.isOpen(); ++i) {
         Clock::time_point in;
