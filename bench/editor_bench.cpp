@@ -1,6 +1,7 @@
 // Measures the editor's start-up, its idle cost while a pedal stays silent, the
 // log console, Load IR of large files, an effect upload, a Request and a firmware run at
-// line rate, the parameter window and pot drags, against a simulated pedal.
+// line rate, the parameter window and pot drags, against a simulated pedal. Each
+// figure is one line that ends "ratio=R goal<=G".
 //
 //   kalven_bench                 all measurements
 //   kalven_bench --startup KIND SPAWN_NS
@@ -11,17 +12,22 @@
 #include "editor/PrintConsole.h"
 #include "editor/main.h"
 #include "fx_parameters/FXParameters.h"
+#include "fx_parameters/parameter_switch.h"
 #include "pedal_sim/simulated_pedal.h"
 #include "window_context/dialog_service.h"
 #include "window_context/main_unit.h"
 #include "window_context/resource_lines.h"
+#include "tests/support/thread_fed_pedal.h"
 #include "ui_TformMain.h"
 #include "ui_TformPrint.h"
 
 #include <QApplication>
 #include <QAction>
+#include <QEventLoop>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -37,6 +43,7 @@
 #include <functional>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +60,18 @@ double cpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The line a reader (or a script) checks: what was measured, against what, and whether it holds.
+void figure(const char *name, const QString &measured, const QString &against, double ratio, double goal)
+{
+    std::printf("%s: %s; %s; ratio=%.3f goal<=%g\n", name, qPrintable(measured), qPrintable(against), ratio,
+                goal);
+}
+
+double lineMs(qsizetype bytes)
+{
+    return double(bytes) * 1000.0 / 11520.0;
 }
 
 double median(std::vector<double> v)
@@ -87,7 +106,7 @@ public:
     QString file;  // what the file dialog answers
 };
 
-// Forwards to the simulated pedal, counting queue polls and stamping when a write returns.
+// Forwards to the simulated pedal, counting queue polls and reads.
 class TimingDriver : public usb::Driver {
 public:
     explicit TimingDriver(usb::Driver &inner) : inner_(inner) {}
@@ -115,10 +134,7 @@ public:
     usb::Status write(usb::Handle handle, const std::uint8_t *buffer, std::uint32_t count,
                       std::uint32_t &written) override
     {
-        const usb::Status status = inner_.write(handle, buffer, count, written);
-        lastWriteReturned = Clock::now();
-        bytesWritten += written;
-        return status;
+        return inner_.write(handle, buffer, count, written);
     }
     usb::Status setBaudRate(usb::Handle handle, std::uint32_t baud) override
     {
@@ -139,9 +155,8 @@ public:
     {
         return inner_.readEepromWord(handle, wordOffset, word);
     }
+    void setReceiveNotifier(usb::ReceiveNotifier notify) override { inner_.setReceiveNotifier(std::move(notify)); }
 
-    Clock::time_point lastWriteReturned;
-    std::uint64_t bytesWritten = 0;
     std::uint64_t queuePolls = 0;
     std::uint64_t reads = 0;
 
@@ -162,6 +177,14 @@ bool showAndWaitExposed(QWidget &window, int timeoutMs = 10000)
     return true;
 }
 
+// The bare window to compare with: it paints one line of text, so it loads the fonts too.
+std::unique_ptr<QWidget> makeTextWindow()
+{
+    auto window = std::make_unique<QLabel>(QStringLiteral("KALVEN Editor"));
+    window->resize(399, 480);
+    return window;
+}
+
 // Constructs and shows one window of the kind; returns ms from construction to exposed.
 double startOnce(bool editor)
 {
@@ -174,9 +197,8 @@ double startOnce(bool editor)
             return -1;
         return msSince(start);
     }
-    QWidget bare;
-    bare.resize(399, 480);
-    if (!showAndWaitExposed(bare))
+    const std::unique_ptr<QWidget> bare = makeTextWindow();
+    if (!showAndWaitExposed(*bare))
         return -1;
     return msSince(start);
 }
@@ -200,8 +222,7 @@ int runStartupChild(int argc, char **argv, Clock::time_point mainStart)
             app = std::make_unique<EditorApp>(*pedal, *dialogs);
             window = app->formMain.get();
         } else {
-            bare = std::make_unique<QWidget>();
-            bare->resize(399, 480);
+            bare = makeTextWindow();
             window = bare.get();
         }
         if (showAndWaitExposed(*window))
@@ -247,11 +268,12 @@ void benchStartup()
         spawnBare.push_back(bare.fromSpawn), mainBare.push_back(bare.fromMain);
         spawnEditor.push_back(editor.fromSpawn), mainEditor.push_back(editor.fromMain);
     }
-    std::printf("1a. Start-up, process spawn -> window exposed (%d runs each): editor median %.1f ms, first %.1f ms"
-                " | bare QWidget median %.1f ms, first %.1f ms\n",
-                kRuns, median(spawnEditor), spawnEditor[0], median(spawnBare), spawnBare[0]);
-    std::printf("1b. Start-up, main() first line -> window exposed:             editor median %.1f ms, first %.1f ms"
-                " | bare QWidget median %.1f ms, first %.1f ms\n",
+    figure("1. Start-up",
+           QStringLiteral("process spawn -> window exposed, median of %1: %2 ms").arg(kRuns).arg(median(spawnEditor), 0, 'f', 1),
+           QStringLiteral("floor: a bare window painting one line of text %1 ms").arg(median(spawnBare), 0, 'f', 1),
+           median(spawnEditor) / median(spawnBare), 1.5);
+    std::printf("   main() first line -> window exposed: editor median %.1f ms, first %.1f ms"
+                " | text window median %.1f ms, first %.1f ms\n",
                 median(mainEditor), mainEditor[0], median(mainBare), mainBare[0]);
 
     // In this process (QApplication already up): construction -> exposed.
@@ -260,14 +282,14 @@ void benchStartup()
         inBare.push_back(startOnce(false));
         inEditor.push_back(startOnce(true));
     }
-    std::printf("1c. Window construction -> exposed, same process (%d runs each): editor median %.1f ms, first %.1f ms"
-                " | bare QWidget median %.1f ms, first %.1f ms\n",
+    std::printf("   window construction -> exposed, same process (%d runs each): editor median %.1f ms, first %.1f ms"
+                " | text window median %.1f ms, first %.1f ms\n",
                 kRuns, median(inEditor), inEditor[0], median(inBare), inBare[0]);
 }
 
 void benchSilentPedal()
 {
-    sim::SimulatedPedal pedal;
+    ThreadFedPedal pedal;
     TimingDriver driver(pedal);
     BenchDialogs dialogs;
     EditorApp app(driver, dialogs);
@@ -278,18 +300,59 @@ void benchSilentPedal()
         return;
     }
     pedal.setSilent(true);
-    QTimer::singleShot(2000, Qt::PreciseTimer, app.formMain.get(), [&app] { app.formMain->menuDisconnectClick(); });
+
+    // The same 2 s with no wait: what the window itself costs meanwhile.
+    const double idleCpuStart = cpuMs();
+    const auto idleStart = Clock::now();
+    {
+        QEventLoop idle;
+        QTimer::singleShot(2000, Qt::PreciseTimer, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    const double idlePercent = 100.0 * (cpuMs() - idleCpuStart) / msSince(idleStart);
+
 
     const std::uint64_t pollsBefore = driver.queuePolls;
     const double cpuStart = cpuMs();
     const auto wallStart = Clock::now();
-    const bool replied = app.exchange.begin()->WaitForReply();
+    // Ended by its time limit: a Disconnect would add its own handler's work.
+    const bool replied = app.exchange.begin()->WaitForReply(2000);
     const double wall = msSince(wallStart);
     const double cpu = cpuMs() - cpuStart;
-    std::printf("2. Silent pedal wait: CPU %.1f ms over %.1f ms wall = %.1f %% of one core"
-                " (%llu queue polls, %.0f/s; wait returned %s)\n",
-                cpu, wall, 100.0 * cpu / wall, static_cast<unsigned long long>(driver.queuePolls - pollsBefore),
-                (driver.queuePolls - pollsBefore) * 1000.0 / wall, replied ? "true" : "false");
+    const double percent = 100.0 * cpu / wall;
+    figure("2. Silent pedal wait",
+           QStringLiteral("CPU %1 ms over %2 ms wall = %3 % of one core (%4 queue polls, %5/s; wait returned %6)")
+               .arg(cpu, 0, 'f', 1).arg(wall, 0, 'f', 1).arg(percent, 0, 'f', 2)
+               .arg(driver.queuePolls - pollsBefore).arg((driver.queuePolls - pollsBefore) * 1000.0 / wall, 0, 'f', 0)
+               .arg(replied ? "true" : "false"),
+           QStringLiteral("R and G in percent of one core"), percent, 0.5);
+    std::printf("   the same 2 s with the window idle and no wait: %.2f %% of one core\n", idlePercent);
+
+    // A reply's last byte, queued by another thread, to the wait's return.
+    constexpr int kReplies = 25;
+    constexpr int kReplyAfterMs = 20;
+    std::vector<double> latencies;
+    for (int i = 0; i < kReplies && pedal.isOpen(); ++i) {
+        Clock::time_point in;
+        std::thread feeder([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kReplyAfterMs));
+            in = pedal.feedOneByte();
+        });
+        const bool got = app.exchange.begin()->WaitForReply();
+        const auto returned = Clock::now();
+        feeder.join();
+        if (got)
+            latencies.push_back(msSince(in, returned));
+        std::uint8_t byte = 0;
+        std::uint32_t received = 0;
+        pedal.read(app.exchange.link().UsbHandle, &byte, 1, received);
+    }
+    constexpr double kLatencyLimitMs = 2;
+    figure("2b. Reply's last byte -> wait returns",
+           QStringLiteral("median of %1: %2 ms (max %3 ms)").arg(latencies.size())
+               .arg(median(latencies), 0, 'f', 3)
+               .arg(latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()), 0, 'f', 3),
+           QStringLiteral("limit %1 ms").arg(kLatencyLimitMs), median(latencies) / kLatencyLimitMs, 1);
 }
 
 struct LogRun {
@@ -323,11 +386,17 @@ LogRun appendLog(EditorApp &app, const QStringList &lines, double budgetMs)
     return run;
 }
 
+// The limit both log figures are held to.
+constexpr double kLogLimitMs = 1000;
+
 void printLogRun(const char *label, const LogRun &run, int wanted)
 {
-    std::printf("%s %d lines: %.1f ms (%.2f us/line; first 1000 lines %.2f us/line, last 1000 %.2f us/line)%s\n",
-                label, run.lines, run.ms, run.ms * 1000.0 / std::max(run.lines, 1), run.firstChunkUsPerLine,
-                run.lastChunkUsPerLine, run.lines < wanted ? " [stopped early: time budget spent]" : "");
+    figure(label,
+           QStringLiteral("%1 lines: %2 ms (%3 us/line; first 1000 lines %4 us/line, last 1000 %5 us/line)%6")
+               .arg(run.lines).arg(run.ms, 0, 'f', 1).arg(run.ms * 1000.0 / std::max(run.lines, 1), 0, 'f', 2)
+               .arg(run.firstChunkUsPerLine, 0, 'f', 2).arg(run.lastChunkUsPerLine, 0, 'f', 2)
+               .arg(run.lines < wanted ? " [stopped early: time budget spent]" : ""),
+           QStringLiteral("limit %1 ms").arg(kLogLimitMs), run.ms / kLogLimitMs * (double(wanted) / std::max(run.lines, 1)), 1);
 }
 
 void benchLog()
@@ -348,8 +417,8 @@ void benchLog()
     app.formPrint->ui->CheckBox1->setChecked(true);
     showAndWaitExposed(*app.formPrint);
     const LogRun scrolled = appendLog(app, lines, kBudgetMs);
-    printLogRun("3a. Log, console hidden:                ", hidden, kLines);
-    printLogRun("3b. Log, console shown, auto-scroll on: ", scrolled, kLines);
+    printLogRun("6a. Log, console hidden", hidden, kLines);
+    printLogRun("6b. Log, console shown, auto-scroll on", scrolled, kLines);
 }
 
 // One line as long as Load IR's hex of a whole file, with the console shown.
@@ -367,7 +436,7 @@ void benchHugeLine()
         app.PrintLog(line);
         QCoreApplication::processEvents();
         app.formPrint->repaint();
-        std::printf("3c. Log, one line of %lld characters, console shown: %.1f ms\n", static_cast<long long>(chars),
+        std::printf("   log, one line of %lld characters, console shown: %.1f ms\n", static_cast<long long>(chars),
                     msSince(start));
     }
 }
@@ -403,7 +472,7 @@ void benchLoadIR()
         QFile file(path);
         const QByteArray wav = makeWav(bytes);
         if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
-            std::printf("5. Load IR: could not write %s\n", qPrintable(path));
+            std::printf("8. Load IR: could not write %s\n", qPrintable(path));
             return;
         }
         file.close();
@@ -423,7 +492,7 @@ void benchLoadIR()
         QListWidget *effects = main.ui->lstEffects;
         const QList<QListWidgetItem *> found = effects->findItems(QStringLiteral("IR Loader with Tone"), Qt::MatchExactly);
         if (found.isEmpty()) {
-            std::printf("5. Load IR: effect not found\n");
+            std::printf("8. Load IR: effect not found\n");
             return;
         }
         effects->setCurrentItem(found.first());
@@ -435,10 +504,14 @@ void benchLoadIR()
         const double toBox = msSince(start, dialogs.messageAt);
         QCoreApplication::processEvents();  // the console catches up and repaints
         app.formPrint->repaint();
-        std::printf("5. Load IR, %lld-byte 24-bit file, console shown: %.1f ms to the closing box, %.1f ms with the"
-                    " console painted (%s)\n",
-                    static_cast<long long>(wav.size()), toBox, msSince(start),
-                    app.main.IRProgramHex.isEmpty() ? "refused" : "loaded");
+        // 100 ms a megabyte: a 10 MB file within a second.
+        const double limitMs = 100.0 * double(bytes) / (1 << 20);
+        figure("8. Load IR",
+               QStringLiteral("%1-byte 24-bit file, console shown: %2 ms to the closing box, %3 ms with the console"
+                              " painted (%4)")
+                   .arg(wav.size()).arg(toBox, 0, 'f', 1).arg(msSince(start), 0, 'f', 1)
+                   .arg(app.main.IRProgramHex.isEmpty() ? "refused" : "loaded"),
+               QStringLiteral("limit %1 ms").arg(limitMs), toBox / limitMs, 1);
     }
 }
 
@@ -501,8 +574,9 @@ struct LineRateRig {
 };
 
 // One Request of the 24-control effect at line rate, against what the read
-// can not be faster than: the pause before the reply, the reply's time on the
-// line and the pause after every read the loop makes.
+// can not be faster than: the pause before the reply (the pedal answers at
+// once, so the reply's line time passes inside it) and the pause after every
+// read the loop makes.
 void benchRequest()
 {
     constexpr int kSynthesis = 2;
@@ -512,7 +586,7 @@ void benchRequest()
     const QStringList effects = LoadResourceText(EffectResourceName(MainUnit::CategoryNames[kSynthesis]));
     const int row = static_cast<int>(effects.indexOf(name));
     if (row < 0) {
-        std::printf("7. Request: \"%s\" not in the catalogue\n", qPrintable(name));
+        std::printf("4. Request: \"%s\" not in the catalogue\n", qPrintable(name));
         return;
     }
     LineRateRig rig;
@@ -533,50 +607,41 @@ void benchRequest()
     main.ui->btnRequest->click();
     const double measured = msSince(start);
 
-    const double lineMs = replyBytes * 1000.0 / 11520.0;
-    const double pausesMs = kPauseAfterReadMs * double(driver.reads);
-    const double floor = kPauseBeforeReplyMs + lineMs + pausesMs;
-    std::printf("7. Request \"%s\" (%d controls, reply %lld bytes, %llu reads): click -> values shown %.1f ms;"
-                " floor %.1f ms (200 ms pause + %.1f ms reply line time + %llu x 10 ms read pauses);"
-                " ratio %.3f (goal <= 1.1)\n",
-                qPrintable(name), controls, static_cast<long long>(replyBytes),
-                static_cast<unsigned long long>(driver.reads), measured, floor, lineMs,
-                static_cast<unsigned long long>(driver.reads), measured / floor);
-    // The simulated pedal queues a reply whole, at once: its line time passes
-    // inside the 200 ms pause, as a real pedal's would, since it answers at once.
-    const double overlapped = kPauseBeforeReplyMs + pausesMs;
-    std::printf("   reply line time inside the pause: floor %.1f ms; ratio %.3f\n", overlapped,
-                measured / overlapped);
+    const double floor = kPauseBeforeReplyMs + kPauseAfterReadMs * double(driver.reads);
+    figure("4. Request",
+           QStringLiteral("\"%1\" (%2 controls, reply %3 bytes, %4 ms on the line, %5 reads): click -> values shown %6 ms")
+               .arg(name).arg(controls).arg(replyBytes).arg(lineMs(replyBytes), 0, 'f', 1).arg(driver.reads)
+               .arg(measured, 0, 'f', 1),
+           QStringLiteral("floor %1 ms (200 ms pause + %2 x 10 ms read pauses)").arg(floor, 0, 'f', 1).arg(driver.reads),
+           measured / floor, 1.1);
 }
 
 void benchUpload()
 {
     const LargestEffect effect = findLargestEffect();
     if (effect.category < 0) {
-        std::printf("4. Upload: no effect program found\n");
+        std::printf("3. Upload: no effect program found\n");
         return;
     }
     LineRateRig rig;
     sim::SimulatedPedal &pedal = rig.pedal;
-    TimingDriver &driver = rig.driver;
     BenchDialogs &dialogs = rig.dialogs;
     TformMain &main = *rig.app.formMain;
     pickEffect(main, effect.category, effect.row);
 
     pedal.clearWritten();
-    driver.bytesWritten = 0;
-    const auto clickStart = Clock::now();
     main.ui->btnUpload->click();
-    const double handlerMs = msSince(clickStart);
+    const double measured = msSince(dialogs.confirmedAt);
 
-    const double measured = msSince(dialogs.confirmedAt, driver.lastWriteReturned);
-    const double limit = effect.bytes * 1000.0 / 11520.0;
-    std::printf("4. Upload \"%s\" (%lld bytes, %lld written): confirm -> last byte written %.1f ms;"
-                " line-rate limit at 115200 8N1 %.1f ms; ratio %.3f\n",
-                qPrintable(effect.name), static_cast<long long>(effect.bytes),
-                static_cast<long long>(pedal.written().size()), measured, limit, measured / limit);
-    std::printf("   whole upload handler (click -> reply shown) %.1f ms; status \"%s\"\n", handlerMs,
-                qPrintable(main.ui->lblStatus->text().trimmed()));
+    // The image on the line, then the pedal's answer.
+    const qsizetype replyBytes = QByteArray("Upload OK: " + QByteArray::number(pedal.written().size()) + "\r\n").size();
+    const double floor = lineMs(pedal.written().size()) + lineMs(replyBytes);
+    figure("3. Upload",
+           QStringLiteral("\"%1\" (%2 bytes, %3 written): confirm -> reply shown %4 ms; status \"%5\"")
+               .arg(effect.name).arg(effect.bytes).arg(pedal.written().size()).arg(measured, 0, 'f', 1)
+               .arg(main.ui->lblStatus->text().trimmed()),
+           QStringLiteral("floor %1 ms (the image and the %2-byte answer at 115200 8N1)").arg(floor, 0, 'f', 1).arg(replyBytes),
+           measured / floor, 1.1);
 }
 
 // Time to show: from show() until the window is exposed, after a closing.
@@ -591,6 +656,46 @@ double showOnce(QWidget &window, const std::function<void()> &show)
     return msSince(start);
 }
 
+// A window of the same widgets as `window`, made directly: the same kinds,
+// texts and places, under the same style sheet.
+std::unique_ptr<QWidget> handMadeLike(const QWidget &window)
+{
+    auto made = std::make_unique<QWidget>(nullptr, window.windowFlags());
+    made->setFixedSize(window.size());
+    for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget *copy = nullptr;
+        if (auto *slider = qobject_cast<QSlider *>(child)) {
+            auto *bar = new QSlider(slider->orientation(), made.get());
+            bar->setRange(slider->minimum(), slider->maximum());
+            copy = bar;
+        } else if (qobject_cast<ParameterSwitch *>(child)) {
+            copy = new ParameterSwitch(made.get());
+        } else if (auto *box = qobject_cast<QCheckBox *>(child)) {
+            copy = new QCheckBox(box->text(), made.get());
+        } else if (auto *button = qobject_cast<QPushButton *>(child)) {
+            copy = new QPushButton(button->text(), made.get());
+        } else if (auto *combo = qobject_cast<QComboBox *>(child)) {
+            auto *list = new QComboBox(made.get());
+            for (int i = 0; i < combo->count(); ++i)
+                list->addItem(combo->itemText(i));
+            copy = list;
+        } else if (auto *label = qobject_cast<QLabel *>(child)) {
+            auto *text = new QLabel(label->text(), made.get());
+            text->setWordWrap(label->wordWrap());
+            copy = text;
+        } else if (auto *frame = qobject_cast<QFrame *>(child)) {
+            auto *line = new QFrame(made.get());
+            line->setFrameStyle(frame->frameStyle());
+            copy = line;
+        }
+        if (copy) {
+            copy->setGeometry(child->geometry());
+            copy->setVisible(child->isVisibleTo(&window));
+        }
+    }
+    return made;
+}
+
 void benchParameterWindow()
 {
     constexpr int kRuns = 20;
@@ -602,22 +707,27 @@ void benchParameterWindow()
     app.main.EffectOnPedal = true;
     TformFXParameters &window = *app.formFXParameters;
 
-    QWidget empty(nullptr, window.windowFlags());
-    empty.setFixedSize(499, (24 + 2) * 25 + 10);
     std::vector<double> built;
-    std::vector<double> bare;
+    std::vector<double> byHand;
     for (int run = 0; run < kRuns; ++run) {
         built.push_back(showOnce(window, [&] {
             window.show();
             window.setClientHeight((static_cast<int>(app.fx.ControlCount) + 2) * 25 + 10);
         }));
-        bare.push_back(showOnce(empty, [&] { empty.show(); }));
+        // Made and shown afresh each time, as the parameter window builds its controls at each showing.
+        std::unique_ptr<QWidget> same;
+        const auto start = Clock::now();
+        same = handMadeLike(window);
+        byHand.push_back(showAndWaitExposed(*same) ? msSince(start) : -1);
     }
     const double builtMs = median(built);
-    const double bareMs = median(bare);
-    std::printf("5. Parameter window, 24 controls (%d runs each): show -> exposed median %.1f ms, first %.1f ms;"
-                " empty window of the same size median %.1f ms; ratio %.2f (goal <= 3, under 50 ms)\n",
-                kRuns, builtMs, built.front(), bareMs, builtMs / std::max(bareMs, 0.001));
+    const double byHandMs = median(byHand);
+    const int widgets = static_cast<int>(window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size());
+    figure("7. Parameter window",
+           QStringLiteral("24 controls, %1 widgets (%2 runs): show -> exposed median %3 ms, first %4 ms (goal also under 50 ms)")
+               .arg(widgets).arg(kRuns).arg(builtMs, 0, 'f', 1).arg(built.front(), 0, 'f', 1),
+           QStringLiteral("floor: the same widgets made by hand, median %1 ms").arg(byHandMs, 0, 'f', 1),
+           builtMs / std::max(byHandMs, 0.001), 1.3);
 
     // Dragging a pot: every position change sends one message.
     app.main.PedalEffectName = app.main.SelectedEffectName;
@@ -631,7 +741,7 @@ void benchParameterWindow()
         bar->setValue(position);
     const double dragMs = msSince(dragStart);
     const auto messages = pedal.written().size() / 7;
-    std::printf("6. Pot dragged 0 -> 1023 -> 0: %lld set-parameter messages in %.1f ms; %.1f us host time per message\n",
+    std::printf("   pot dragged 0 -> 1023 -> 0: %lld set-parameter messages in %.1f ms; %.1f us host time per message\n",
                 static_cast<long long>(messages), dragMs, dragMs * 1000.0 / std::max<qsizetype>(messages, 1));
 }
 
@@ -655,13 +765,13 @@ int main(int argc, char **argv)
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     benchStartup();
     benchSilentPedal();
-    benchLog();
-    benchHugeLine();
-    benchLoadIR();
     benchUpload();
     benchRequest();
     benchFirmwareRun();
+    benchLog();
+    benchHugeLine();
     benchParameterWindow();
+    benchLoadIR();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;
 }

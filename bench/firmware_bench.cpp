@@ -78,14 +78,16 @@ void benchFirmwareRun()
 
     const protocol::FirmwareUpgradeUnit &unit = app.firmware;
     const qsizetype bytes = pedal.written().size();
-    const double lineMs = double(bytes) * 1000.0 / 11520.0;
+    const double byteMs = 1000.0 / 11520.0;
     const double pausesMs = mandatedPausesMs(unit.ChunkCount);
-    const double spinsMs = spinMs * unit.FirmwareSize;
-    const double floorMs = pausesMs + lineMs + spinsMs;
+    // A busy loop runs while its byte is on the line; every other byte goes
+    // out during the pause that follows or precedes it.
+    const double dataMs = std::max(spinMs, byteMs) * unit.FirmwareSize;
+    const double floorMs = pausesMs + dataMs;
     const bool flashed = pedal.bootloader().goAddress().has_value() && !dialogs.boxes.join(' ').contains("error");
-    std::printf("5. Firmware run \"Firmware_5\" (%u bytes, %d chunks, %lld written, %s): %.1f ms;"
-                " floor %.1f ms (pauses %.0f + line %.1f + busy loops %.1f); ratio %.3f\n",
+    std::printf("5. Firmware run: \"Firmware_5\" (%u bytes, %d chunks, %lld written, %s): %.1f ms;"
+                " floor %.1f ms (pauses %.0f + data bytes %u x max(busy loop %.1f us, line %.1f us));"
+                " ratio=%.3f goal<=1.05\n",
                 unit.FirmwareSize, unit.ChunkCount, static_cast<long long>(bytes), flashed ? "flashed" : "FAILED",
-                runMs, floorMs, pausesMs, lineMs, spinsMs, runMs / floorMs);
-    std::printf("   busy loop after each data byte: %.1f us\n", spinMs * 1000);
+                runMs, floorMs, pausesMs, unit.FirmwareSize, spinMs * 1000, byteMs * 1000, runMs / floorMs);
 }

@@ -4,6 +4,7 @@
 #include "ui_TformPrint.h"
 
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -79,6 +80,10 @@ void TformPrint::addToMemo(const QString &text)
 
 void TformPrint::queueLine()
 {
+    // Unseen, the memo waits until it is shown: laying out lines nobody sees
+    // would cost every handler that logs.
+    if (!isVisible())
+        return;
     if (!flushTimer_.isActive())
         flushTimer_.start();
     if (burst_ < kImmediateLines) {
@@ -122,6 +127,12 @@ void TformPrint::appendToMemo(qsizetype from, qsizetype to)
     cursor.insertText(text);
     bar->setValue(keep);
     shown_ = to;
+}
+
+void TformPrint::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    flush();
 }
 
 QStringList TformPrint::lines() const

@@ -32,6 +32,9 @@ public:
 
     std::unique_ptr<Ui::TformPrint> ui;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
     void btnClearClick();

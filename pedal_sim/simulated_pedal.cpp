@@ -14,6 +14,14 @@ constexpr int kUploadLengthBytes = 3;  // 24-bit, most significant byte first
 
 // Longer than a thread's late wake-up, shorter than the host's shortest pause.
 constexpr std::chrono::microseconds kLineIdle{500};
+// A late reply is polled for again this much later, as by a host that polls.
+constexpr std::chrono::milliseconds kLatePollGap{1};
+
+// 8N1: ten bit times per byte at 115200 baud.
+std::chrono::nanoseconds lineTime(qsizetype bytes)
+{
+    return std::chrono::nanoseconds(std::int64_t(bytes) * 10'000'000'000LL / 115200);
+}
 
 // Handles look like the pointers a real driver hands out.
 constexpr usb::Handle kFirstHandle = 0x00007F5A3C001200;
@@ -57,7 +65,12 @@ usb::Status copyListed(const std::vector<DeviceInfo> &devices, std::uint32_t ind
 
 }  // namespace
 
-SimulatedPedal::SimulatedPedal() : devices_{defaultPedalDevice()}, nextHandle_(kFirstHandle) {}
+SimulatedPedal::SimulatedPedal() : devices_{defaultPedalDevice()}, nextHandle_(kFirstHandle)
+{
+    noticeTimer_.setSingleShot(true);
+    noticeTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&noticeTimer_, &QTimer::timeout, &noticeTimer_, [this] { notify(); });
+}
 
 SimulatedPedal::~SimulatedPedal() = default;
 
@@ -78,6 +91,7 @@ void SimulatedPedal::dropOffBus()
     devices_.clear();
     if (isOpen())
         dropped_ = true;
+    notify();
 }
 
 void SimulatedPedal::failCall(Call call, usb::Status status, int skip, int times)
@@ -121,7 +135,8 @@ usb::Status SimulatedPedal::refused(Call call, usb::Handle handle)
 
 void SimulatedPedal::queueReply(const Reply &reply)
 {
-    pending_.push_back(reply);
+    pending_.push_back({reply, Clock::now()});
+    notify();
 }
 
 void SimulatedPedal::setSilent(bool silent)
@@ -150,7 +165,8 @@ void SimulatedPedal::answer(const Reply &reply)
     if (silent_)
         return;
     if (!shaper_) {
-        pending_.push_back(reply);
+        pending_.push_back({reply, answerAt_});
+        notify();
         return;
     }
     const ReplyShaper shaper = shaper_;
@@ -159,27 +175,89 @@ void SimulatedPedal::answer(const Reply &reply)
     QByteArray bytes;
     for (const QByteArray &part : reply.parts)
         bytes += part;
-    if (std::optional<Reply> shaped = shaper(bytes))
-        pending_.push_back(*shaped);
+    if (std::optional<Reply> shaped = shaper(bytes)) {
+        pending_.push_back({*shaped, answerAt_});
+        notify();
+    }
 }
 
 // A reply starts once the one before it has been read out and the host has
 // polled often enough; each further part once the host took all it could read.
 void SimulatedPedal::releaseReplies()
 {
-    while (rxQueue_.isEmpty()) {
+    bytesIn();
+    while (rxQueue_.isEmpty() && onLine_.empty()) {
         if (!partsLeft_.empty()) {
-            rxQueue_ = partsLeft_.front();
+            send(partsLeft_.front(), Clock::now());
             partsLeft_.pop_front();
             continue;
         }
-        if (pending_.empty() || headPolls_ < pending_.front().afterPolls)
+        if (pending_.empty() || headPolls_ < pending_.front().reply.afterPolls)
             return;
-        const Reply &head = pending_.front();
-        partsLeft_.assign(head.parts.begin(), head.parts.end());
+        const Pending &head = pending_.front();
+        partsLeft_.assign(head.reply.parts.begin(), head.reply.parts.end());
+        // A prompt reply went out when the pedal had the message; a late one now.
+        const Clock::time_point start = head.reply.afterPolls > 0 ? Clock::now() : head.answeredAt;
         pending_.pop_front();
         headPolls_ = 0;
+        if (!partsLeft_.empty()) {
+            send(partsLeft_.front(), start);
+            partsLeft_.pop_front();
+        }
     }
+}
+
+void SimulatedPedal::send(const QByteArray &part, Clock::time_point earliest)
+{
+    if (part.isEmpty())
+        return;
+    if (!lineRate_) {
+        rxQueue_ += part;
+        return;
+    }
+    replyLineFreeAt_ = std::max(earliest, replyLineFreeAt_) + lineTime(part.size());
+    onLine_.push_back({part, replyLineFreeAt_});
+    bytesIn();
+}
+
+void SimulatedPedal::bytesIn()
+{
+    const Clock::time_point now = Clock::now();
+    while (!onLine_.empty() && onLine_.front().inAt <= now) {
+        rxQueue_ += onLine_.front().part;
+        onLine_.pop_front();
+    }
+}
+
+// The host hears again when the next bytes are in, or, while a late reply
+// waits for its polls, shortly.
+void SimulatedPedal::noticeLater()
+{
+    if (!notifier_)
+        return;
+    Clock::time_point due;
+    if (!onLine_.empty())
+        due = onLine_.front().inAt;
+    else if (rxQueue_.isEmpty() && !pending_.empty())
+        due = Clock::now() + kLatePollGap;
+    else
+        return;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    const int ms = int(std::max<std::int64_t>(0, wait));
+    if (noticeTimer_.isActive() && noticeTimer_.remainingTime() <= ms)
+        return;
+    noticeTimer_.start(ms);
+}
+
+void SimulatedPedal::notify()
+{
+    if (notifier_)
+        notifier_();
+}
+
+void SimulatedPedal::setReceiveNotifier(usb::ReceiveNotifier notify)
+{
+    notifier_ = std::move(notify);
 }
 
 // --- pedal behaviour ---------------------------------------------------------
@@ -238,6 +316,7 @@ void SimulatedPedal::lineQuiet()
 {
     if (incoming_.isEmpty())
         return;
+    answerAt_ = std::max(Clock::now(), lineFreeAt_);
     if (std::uint8_t(incoming_[0]) == kEffectUpload)
         finishUpload();
     else
@@ -340,6 +419,7 @@ usb::Status SimulatedPedal::close(usb::Handle handle)
     dropped_ = false;
     incoming_.clear();
     rxQueue_.clear();
+    onLine_.clear();
     partsLeft_.clear();
     return usb::status::ok;
 }
@@ -360,6 +440,7 @@ usb::Status SimulatedPedal::read(usb::Handle handle, std::uint8_t *buffer, std::
         std::memcpy(buffer, taken.constData(), count);
     trace("pedal>host", taken);
     received = count;
+    noticeLater();
     return usb::status::ok;
 }
 
@@ -373,17 +454,19 @@ usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer
     const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(count));
     written_ += bytes;
     trace("host>pedal", bytes);
-    hostWrote(bytes);
+    answerAt_ = Clock::now();
     if (lineRate_) {
-        // 8N1: ten bit times per byte at 115200 baud. The line's clock runs on
-        // from where it was free, so that a thread waking late from one write
-        // is not charged again by the next; a line idle for longer starts afresh.
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lineFreeAt_ > kLineIdle)
-            lineFreeAt_ = now;
-        lineFreeAt_ += std::chrono::microseconds(std::uint64_t(count) * 10'000'000 / 115200);
-        std::this_thread::sleep_until(lineFreeAt_);
+        // The line's clock runs on from where it was free, so that a thread
+        // waking late from one write is not charged again by the next; a line
+        // idle for longer starts afresh.
+        if (answerAt_ - lineFreeAt_ > kLineIdle)
+            lineFreeAt_ = answerAt_;
+        lineFreeAt_ += lineTime(bytes.size());
+        answerAt_ = lineFreeAt_;
     }
+    hostWrote(bytes);
+    if (lineRate_ && !bytes.isEmpty())
+        std::this_thread::sleep_until(lineFreeAt_ - lineTime(1));
     written = count;
     return usb::status::ok;
 }
@@ -426,6 +509,7 @@ usb::Status SimulatedPedal::queueStatus(usb::Handle handle, std::uint32_t &rxByt
     rxBytes = std::uint32_t(rxQueue_.size());
     if (rxQueue_.isEmpty() && !pending_.empty())
         ++headPolls_;
+    noticeLater();
     return usb::status::ok;
 }
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <chrono>
@@ -113,7 +114,11 @@ public:
     EffectState &effect() { return effect_; }
     const EffectState &effect() const { return effect_; }
 
-    // Writes take the time the line needs at 115200 baud 8N1 (11520 bytes/s).
+    // Both ways take the time the line needs at 115200 baud 8N1 (11520
+    // bytes/s). A write waits until the line has sent the bytes before it and
+    // returns once its own are on the line but the last, which the chip holds
+    // while the line sends it. A reply part becomes readable whole once its
+    // last byte is in, as the chip hands a short reply over in one packet.
     void setLineRateTiming(bool on) { lineRate_ = on; }
 
     // Every byte each way, with direction and milliseconds since the trace began.
@@ -136,8 +141,12 @@ public:
     usb::Status queueStatus(usb::Handle handle, std::uint32_t &rxBytes) override;
     usb::Status readEepromWord(usb::Handle handle, std::uint32_t wordOffset,
                                std::uint16_t &word) override;
+    // Told when a reply is on its way (at once, and again when its bytes are
+    // in), when a late reply is due to be polled for, and when the pedal goes.
+    void setReceiveNotifier(usb::ReceiveNotifier notify) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Failure {
         usb::Status status;
         int skip;
@@ -152,6 +161,10 @@ private:
     void finishUpload();
     void answer(const Reply &reply);
     void releaseReplies();
+    void send(const QByteArray &part, Clock::time_point earliest);
+    void bytesIn();
+    void noticeLater();
+    void notify();
     void trace(const char *direction, const QByteArray &bytes);
 
     std::vector<DeviceInfo> devices_;
@@ -162,9 +175,18 @@ private:
     bool dropped_ = false;
 
     QByteArray written_;
+    struct Pending {
+        Reply reply;
+        Clock::time_point answeredAt;
+    };
+    struct OnLine {
+        QByteArray part;
+        Clock::time_point inAt;  // its last byte is in
+    };
     QByteArray rxQueue_;                // readable now
+    std::deque<OnLine> onLine_;         // sent at line rate, not all in yet
     std::deque<QByteArray> partsLeft_;  // of the reply being delivered
-    std::deque<Reply> pending_;         // replies not started yet
+    std::deque<Pending> pending_;       // replies not started yet
     int headPolls_ = 0;                 // queue queries while pending_.front() waited
     std::map<std::uint32_t, int> purges_;
     std::uint32_t baud_ = 0;
@@ -184,7 +206,11 @@ private:
     EffectState effect_;
 
     bool lineRate_ = false;
-    std::chrono::steady_clock::time_point lineFreeAt_;
+    Clock::time_point lineFreeAt_;       // host to pedal
+    Clock::time_point replyLineFreeAt_;  // pedal to host
+    Clock::time_point answerAt_;         // when the pedal has what the host writes
+    usb::ReceiveNotifier notifier_;
+    QTimer noticeTimer_;
     QFile traceFile_;
     QElapsedTimer traceClock_;
 };

@@ -4,21 +4,79 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QObject>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <time.h>
+#endif
 
 namespace {
 constexpr int kPauseAfterReadMs = 100;
-constexpr int kPollIntervalMs = 1;
+// Only for a driver that never tells: the wait otherwise sleeps until it does.
+constexpr int kFallbackPollMs = 50;
 }  // namespace
 
+struct PedalExchange::WakeLine {
+    std::mutex mutex;
+    QObject *target = nullptr;  // guarded by mutex; null once the exchange is going
+    std::atomic<bool> posted{false};
+};
+
 PedalExchange::PedalExchange(usb::Driver &driver, D2XXUnit::MessageBox showMessage, Hooks hooks)
-    : link_(driver, std::move(showMessage)), hooks_(std::move(hooks))
+    : wakeLine_(std::make_shared<WakeLine>()), link_(driver, std::move(showMessage)), hooks_(std::move(hooks))
 {
+    wakeLine_->target = new QObject;
+    wake_ = [line = wakeLine_, self = this] {
+        std::lock_guard<std::mutex> lock(line->mutex);
+        if (!line->target || line->posted.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            line->target,
+            [line = line.get(), self] {
+                line->posted = false;
+                if (self->onWake_)
+                    self->onWake_();
+            },
+            Qt::QueuedConnection);
+    };
+    link_.setReceiveNotifier(wake_);
+}
+
+PedalExchange::~PedalExchange()
+{
+    QObject *target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(wakeLine_->mutex);
+        std::swap(target, wakeLine_->target);
+    }
+    // Its queued calls go with it.
+    delete target;
+}
+
+void PedalExchange::abort()
+{
+    aborted_ = true;
+    wake_();
+}
+
+usb::Status PedalExchange::UsbClose()
+{
+    const usb::Status status = link_.UsbClose();
+    // A wait learns of it from its next query.
+    wake_();
+    return status;
 }
 
 void PedalExchange::processPendingEvents()
@@ -28,7 +86,26 @@ void PedalExchange::processPendingEvents()
 
 void PedalExchange::pause(int milliseconds)
 {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    if (milliseconds <= 0)
+        return;
+#ifdef __linux__
+    // To a deadline on the monotonic clock, and with the least timer slack the
+    // thread may have, so that a pause of 1 ms is not one of 1.1 ms.
+    static thread_local const bool leastSlack = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)leastSlack;
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += long(milliseconds % 1000) * 1'000'000L;
+    if (deadline.tv_nsec >= 1'000'000'000L) {
+        deadline.tv_nsec -= 1'000'000'000L;
+        ++deadline.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
+#endif
 }
 
 std::optional<PedalExchange::Session> PedalExchange::begin(Peer peer)
@@ -169,24 +246,44 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
     if (poll != Poll::Waiting)
         return poll == Poll::Ready;
 
-    // Sleep in the event loop between polls rather than spin: the window
-    // stays live and a silent pedal costs only the event loop's wake-ups.
-    // The timer stands still while a poll runs (its failure box has an event
-    // loop of its own) and stops for good once the wait has decided.
+    // Sleep in the event loop until the driver says bytes came, the limit has
+    // passed or the fallback poll is due: the window stays live and a silent
+    // pedal costs next to nothing. The timers stand still while a poll runs
+    // (its failure box has an event loop of its own, in which a notification
+    // must not poll again), and the wait decides once.
     QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(kPollIntervalMs);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timer.stop();
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    fallback.setTimerType(Qt::CoarseTimer);
+    fallback.setInterval(kFallbackPollMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    const auto arm = [&] {
+        fallback.start();
+        if (limitMs)
+            limit.start(int(std::max<qint64>(0, *limitMs - clock.elapsed())));
+    };
+    bool polling = false;
+    const auto check = [&] {
+        if (polling || poll != Poll::Waiting)
+            return;
+        polling = true;
+        fallback.stop();
+        limit.stop();
         poll = exchange.pollQueue(clock, limitMs);
+        polling = false;
         if (poll == Poll::Waiting)
-            timer.start();
+            arm();
         else
             loop.quit();
-    });
-    timer.start();
+    };
+    QObject::connect(&fallback, &QTimer::timeout, &loop, check);
+    QObject::connect(&limit, &QTimer::timeout, &loop, check);
+    exchange.onWake_ = check;
+    arm();
     loop.exec();
+    exchange.onWake_ = nullptr;
     // Stopped from outside: the application is closing.
     return poll == Poll::Ready;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,7 @@ public:
     enum class Peer { Pedal, Bootloader };
 
     PedalExchange(usb::Driver &driver, D2XXUnit::MessageBox showMessage, Hooks hooks);
+    ~PedalExchange();
     PedalExchange(const PedalExchange &) = delete;
     PedalExchange &operator=(const PedalExchange &) = delete;
 
@@ -58,7 +60,7 @@ public:
     void sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst);
 
     // Ends every wait, now and later: the editor is closing.
-    void abort() { aborted_ = true; }
+    void abort();
 
     // The device itself: listing, opening, closing and its EEPROM. None of
     // these sends the pedal a byte.
@@ -74,13 +76,14 @@ public:
         return link_.Open_USB_Device_By_Serial_Number(serialNumber);
     }
     void applySerialSettings();
-    usb::Status UsbClose() { return link_.UsbClose(); }
+    usb::Status UsbClose();
     // The word read, whatever the read's status: a failed read leaves the last one.
     std::uint16_t readEepromWord(std::uint32_t wordOffset);
 
     // Runs the pending events once.
     static void processPendingEvents();
-    // Blocks the thread; no events run meanwhile.
+    // Blocks the thread for at least the given time, and barely longer; no
+    // events run meanwhile.
     static void pause(int milliseconds);
 
 private:
@@ -97,6 +100,13 @@ private:
     void transmit(const QByteArray &message, bool purgeTxFirst);
     void sendHeld();
     void release();
+
+    // Where the driver's notifications land, from whatever thread they come:
+    // on this object's thread, as one queued call however many came meanwhile.
+    struct WakeLine;
+    std::shared_ptr<WakeLine> wakeLine_;
+    usb::ReceiveNotifier wake_;
+    std::function<void()> onWake_;  // the running wait's check; empty while none waits
 
     D2XXUnit link_;
     Hooks hooks_;

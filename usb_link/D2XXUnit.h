@@ -35,6 +35,8 @@ public:
     usb::Status UsbQueueStatus();
     usb::Status UsbReadEepromWord(std::uint32_t wordOffset);
     void ReportFTError(const QString &operation, usb::Status status);
+    // Not a driver call of its own: how the driver tells a waiting reader that bytes came.
+    void setReceiveNotifier(usb::ReceiveNotifier notify) { driver_.setReceiveNotifier(std::move(notify)); }
 
     // The text a failure box shows for a status, behind the operation name.
     static QString statusText(usb::Status status);

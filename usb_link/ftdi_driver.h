@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // The driver layer under the link: the ten calls the link needs from a USB
 // serial driver, with the status numbering the link reports (0 = success).
@@ -37,6 +38,10 @@ constexpr int kListBufferSize = 64;
 
 enum PurgeMask : std::uint32_t { purgeRx = 1, purgeTx = 2 };
 
+// Called, from any thread, when received bytes may be waiting or the device
+// changed (closed, gone): a reader sleeps until then rather than poll.
+using ReceiveNotifier = std::function<void()>;
+
 class Driver {
 public:
     virtual ~Driver() = default;
@@ -58,6 +63,10 @@ public:
     virtual Status purge(Handle handle, std::uint32_t mask) = 0;
     virtual Status queueStatus(Handle handle, std::uint32_t &rxBytes) = 0;
     virtual Status readEepromWord(Handle handle, std::uint32_t wordOffset, std::uint16_t &word) = 0;
+
+    // Replaces the notifier; empty: none. A backend without notifications
+    // leaves its readers to their fallback poll.
+    virtual void setReceiveNotifier(ReceiveNotifier notify) { (void)notify; }
 };
 
 }  // namespace usb

@@ -87,10 +87,32 @@ Status copyListed(const std::vector<ListedDevice> &listed, std::uint32_t index,
     return status::ok;
 }
 
+// The driver's notifier, shared by its readers: replaced from the caller's
+// thread, called from theirs.
+class Notifier {
+public:
+    void set(ReceiveNotifier notify)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        notify_ = std::move(notify);
+    }
+
+    void operator()()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (notify_)
+            notify_();
+    }
+
+private:
+    std::mutex mutex;
+    ReceiveNotifier notify_;
+};
+
 class OpenDevice {
 public:
-    OpenDevice(FtdiContext context, std::string serialNumber)
-        : ftdi(std::move(context)), serial(std::move(serialNumber))
+    OpenDevice(FtdiContext context, std::string serialNumber, Notifier &notifier)
+        : ftdi(std::move(context)), serial(std::move(serialNumber)), notify(notifier)
     {
     }
     OpenDevice(const OpenDevice &) = delete;
@@ -154,22 +176,31 @@ private:
             const int result = libusb_bulk_transfer(usb, static_cast<unsigned char>(endpoint),
                                                     chunk.data(), static_cast<int>(chunk.size()),
                                                     &got, kReaderTimeoutMs);
+            bool received = false;
             {
                 std::lock_guard<std::mutex> lock(queueMutex);
                 transferUnderWay = false;
                 // A timed-out transfer may still have brought packets.
-                if (got > 0 && transferRxPurges == rxPurges)
+                if (got > 0 && transferRxPurges == rxPurges) {
+                    const std::size_t before = queue.size();
                     appendRxPayload(chunk.data(), static_cast<std::size_t>(got), packet, queue);
+                    received = queue.size() > before;
+                }
             }
             transferEnded.notify_all();
             if (result != LIBUSB_SUCCESS && result != LIBUSB_ERROR_TIMEOUT
                 && result != LIBUSB_ERROR_INTERRUPTED) {
                 vanished = true;
+                notify();
                 return;
             }
+            // Outside the queue's lock: the notifier takes locks of its own.
+            if (received)
+                notify();
         }
     }
 
+    Notifier &notify;
     std::atomic<bool> stopping{false};
     std::thread reader;
     // Guarded by queueMutex.
@@ -207,6 +238,8 @@ struct LibFtdiDriver::Impl {
         return status::ok;
     }
 
+    // Before the devices: their readers call it until they are joined.
+    Notifier notifier;
     // Only for listing: ftdi_usb_get_strings2 borrows the context's device
     // slot, so this context never holds an open device.
     FtdiContext lister;
@@ -289,7 +322,7 @@ Status LibFtdiDriver::openBySerialNumber(const char *serial, Handle &handle)
     if (ftdi_usb_open_dev(ftdi.get(), match) < 0)
         return status::deviceNotOpened;
 
-    auto device = std::make_unique<OpenDevice>(std::move(ftdi), serial);
+    auto device = std::make_unique<OpenDevice>(std::move(ftdi), serial, d->notifier);
     try {
         device->startReader();
     } catch (const std::system_error &) {
@@ -423,6 +456,11 @@ Status LibFtdiDriver::queueStatus(Handle handle, std::uint32_t &rxBytes)
     std::lock_guard<std::mutex> lock(device->queueMutex);
     rxBytes = static_cast<std::uint32_t>(device->queue.size());
     return status::ok;
+}
+
+void LibFtdiDriver::setReceiveNotifier(ReceiveNotifier notify)
+{
+    d->notifier.set(std::move(notify));
 }
 
 Status LibFtdiDriver::readEepromWord(Handle handle, std::uint32_t wordOffset, std::uint16_t &word)

@@ -35,6 +35,9 @@ public:
     Status purge(Handle handle, std::uint32_t mask) override;
     Status queueStatus(Handle handle, std::uint32_t &rxBytes) override;
     Status readEepromWord(Handle handle, std::uint32_t wordOffset, std::uint16_t &word) override;
+    // Called by the reader thread after each transfer that brought bytes, and
+    // when the device is gone.
+    void setReceiveNotifier(ReceiveNotifier notify) override;
 
 private:
     struct Impl;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -115,6 +117,39 @@ TEST_F(SimulatedPedalTest, QuietLineEndsAnUploadShorterThanItStates)
     EXPECT_EQ(pedal.uploadCount(), 1);
     EXPECT_EQ(pedal.lastUpload(), image);
     EXPECT_EQ(read(), "Upload OK: 2048\r\n");
+}
+
+// At line rate a reply comes whole once its last byte is in, as the chip hands
+// it over, and the link is told when it is queued and again when it is in.
+TEST_F(SimulatedPedalTest, AtLineRateAReplyTakesItsLineTimeAndTheLinkIsToldWhenItIsIn)
+{
+    int notices = 0;
+    pedal.setReceiveNotifier([&notices] { ++notices; });
+    pedal.setLineRateTiming(true);
+    const QByteArray reply(1152, 'r');  // 100 ms at 11520 bytes/s
+    QElapsedTimer clock;
+    clock.start();
+    pedal.queueReply(Reply::whole(reply));
+    EXPECT_EQ(notices, 1);
+    if (poll() == 0) {
+        ASSERT_TRUE(QTest::qWaitFor([&notices] { return notices >= 2; }, 10000));
+    }
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_EQ(poll(), 1152u);
+    EXPECT_EQ(read(), reply);
+    pedal.setReceiveNotifier(nullptr);
+}
+
+// A write returns once all its bytes but the last are on the line.
+TEST_F(SimulatedPedalTest, AtLineRateAWriteTakesTheLineTimeOfAllButItsLastByte)
+{
+    pedal.setLineRateTiming(true);
+    QElapsedTimer clock;
+    clock.start();
+    send(QByteArray(117, 'x'));  // 116 bytes: 10.07 ms
+    EXPECT_GE(clock.elapsed(), 10);
+    send(QByteArray(1, 'x'));  // waits for the line: the last byte before it is still going out
+    EXPECT_GE(clock.nsecsElapsed(), 117 * 10'000'000'000LL / 115200);
 }
 
 TEST_F(SimulatedPedalTest, ParameterAddressesComeFromBothAddressBlocks)

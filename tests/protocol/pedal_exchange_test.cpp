@@ -2,11 +2,14 @@
 
 #include "protocol/effect_upload.h"
 #include "protocol/read_request.h"
+#include "support/thread_fed_pedal.h"
 
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -216,6 +219,70 @@ TEST_F(PedalExchangeTest, UpgradeModeSwitchedOnDuringTheReadsEndsThePauses)
         Session held = session();
         r.read(held);
         EXPECT_EQ(pausedMs.size(), 1u);  // after the first read only, of four
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The exchange alone over a pedal whose bytes another thread brings.
+class ExchangeWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(exchange.Open_USB_Device_By_Serial_Number(QStringLiteral("KV230X01")), usb::status::ok);
+    }
+
+    PedalExchange::Session session()
+    {
+        auto taken = exchange.begin();
+        EXPECT_TRUE(taken);
+        return std::move(*taken);
+    }
+
+    ThreadFedPedal pedal;
+    QStringList boxes;
+    PedalExchange exchange{pedal, [this](const QString &text) { boxes << text; }, {}};
+};
+
+TEST_F(ExchangeWaitTest, BytesBroughtByAnotherThreadEndTheWait)
+{
+    for (int round = 0; round < 20; ++round) {
+        std::thread reader([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pedal.feedOneByte();
+        });
+        EXPECT_TRUE(session().WaitForReply());
+        reader.join();
+        EXPECT_EQ(session().read(), 1u);
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A silent pedal is asked no more often than the fallback poll: a wait that
+// polled on a short timer would cost a laptop its battery.
+TEST_F(ExchangeWaitTest, ASilentPedalIsQueriedOnlyAtTheFallbackPace)
+{
+    pedal.setSilent(true);
+    QElapsedTimer clock;
+    clock.start();
+    const int before = pedal.queries;
+    EXPECT_FALSE(session().WaitForReply(400));
+    const qint64 waited = clock.elapsed();
+    EXPECT_GE(waited, 400);
+    EXPECT_LE(pedal.queries - before, waited / 50 + 3);
+}
+
+TEST(PedalExchangePause, NeverShorterThanAsked)
+{
+    for (const int ms : {1, 2, 20}) {
+        SCOPED_TRACE(ms);
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            PedalExchange::pause(ms);
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
+        }
     }
 }
 

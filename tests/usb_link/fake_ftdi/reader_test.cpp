@@ -1,6 +1,8 @@
 #include "driver_fixture.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,48 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CloseCase{"AfterUnplug", [](FakeUsbBus &bus) { bus.unplug(kSerial); }}),
     [](const testing::TestParamInfo<CloseCase> &info) { return std::string(info.param.name); });
+
+// What the link's wait sleeps on: the reader says so once bytes are queued,
+// and once the device is gone; an idle line says nothing.
+TEST_F(DriverFixture, TheReaderTellsTheLinkWhenBytesAreQueuedAndWhenTheDeviceGoes)
+{
+    bus.plug(kSerial);
+    const Handle handle = open(kSerial);
+    std::mutex mutex;
+    std::condition_variable told;
+    int notices = 0;
+    driver->setReceiveNotifier([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++notices;
+        told.notify_all();
+    });
+    const auto noticesReach = [&](int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return told.wait_for(lock, std::chrono::seconds(10), [&] { return notices >= count; });
+    };
+    const auto noticesNow = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return notices;
+    };
+
+    bus.receive(kSerial, pattern(10));
+    ASSERT_TRUE(noticesReach(1));
+    EXPECT_EQ(queued(handle), 10u);
+
+    // Several of the reader's timed-out transfers.
+    ASSERT_TRUE(bus.waitUntilTransfersStarted(kSerial, 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int idle = noticesNow();
+    EXPECT_EQ(idle, 1);
+
+    bus.unplug(kSerial);
+    ASSERT_TRUE(noticesReach(idle + 1));
+    std::uint32_t rxBytes = 0;
+    EXPECT_EQ(status::ioError, driver->queueStatus(handle, rxBytes));
+
+    // No call after this returns: the test's notifier goes with the test.
+    driver->setReceiveNotifier(nullptr);
+}
 
 TEST_F(DriverFixture, DestroyingTheDriverWhileStreamingClosesTheDevice)
 {
