@@ -12,7 +12,7 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
     : dialogs(dialogService),
       settings(std::move(installation)),
       exchange(driver, [this](const QString &text) { dialogs.message(text); },
-               PedalExchange::Hooks{[this](const QString &text) { PrintLog(text); },
+               protocol::PedalExchange::Hooks{[this](const QString &text) { PrintLog(text); },
                                     [this] { return main.FirmwareUpgradeMode; },
                                     [this] { formMain->Timer1->start(); },
                                     {}}),

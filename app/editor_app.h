@@ -38,7 +38,7 @@ public:
     DialogService &dialogs;
     const InstallationSettings settings;
     // The only way to the pedal: every window talks to it through here.
-    PedalExchange exchange;
+    protocol::PedalExchange exchange;
     MainUnit main;
     FXParametersUnit fx;
     protocol::FirmwareUpgradeUnit firmware;

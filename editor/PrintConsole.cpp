@@ -59,7 +59,7 @@ void TformPrint::addLines(const QString &text)
 {
     // A line end inside the text breaks the line, as in the memo itself; one at
     // its end leaves an empty line behind it.
-    lines_ << splitLines(text);
+    lines_ << protocol::splitLines(text);
     if (text.isEmpty() || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         lines_ << QString();
 }

@@ -22,7 +22,7 @@ QString pedalDisplayName(const QByteArray &description)
 {
     if (description == "FT230X Basic UART")
         return QStringLiteral("Vireo");
-    return eightBitText(description);
+    return protocol::eightBitText(description);
 }
 
 TformMain::TformMain(const MainWindowContext &context)
@@ -165,13 +165,13 @@ void TformMain::FormCreate()
 
 void TformMain::listDevicesSilently()
 {
-    PedalExchange &pedal = ctx_.exchange;
+    protocol::PedalExchange &pedal = ctx_.exchange;
     const D2XXUnit &link = pedal.link();
     pedal.GetFTDeviceCount();
     for (std::uint32_t i = 0; i < link.UsbDeviceCount; ++i) {
         pedal.GetFTDeviceSerialNo(i);
-        ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + eightBitText(link.FT_Device_String));
-        ctx_.main.DeviceSerialNumber = eightBitText(link.FT_Device_String);
+        ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + protocol::eightBitText(link.FT_Device_String));
+        ctx_.main.DeviceSerialNumber = protocol::eightBitText(link.FT_Device_String);
         pedal.GetFTDeviceDescription(i);
         ui->lblDeviceName->setText(pedalDisplayName(link.FT_Device_String));
     }

@@ -86,14 +86,14 @@ void TformMain::menuLoadConfigurationClick()
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EditorError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw protocol::EditorError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 
     // The whole file is checked before anything moves.
     const protocol::ConfigurationReading reading =
         protocol::readConfiguration(file.readAll(), QFileInfo(path).fileName(), static_cast<int>(ctx_.fx.ControlCount),
                                     static_cast<int>(ctx_.fx.PotCount), ctx_.fx.Assigned);
     if (!reading.configuration)
-        throw EditorError(reading.error);
+        throw protocol::EditorError(reading.error);
     window.ApplyConfiguration(*reading.configuration);
     ctx_.dialogs.message(QStringLiteral("FX Configuration File Loaded"));
 }

@@ -11,7 +11,7 @@
 
 void TformMain::menuScanClick()
 {
-    PedalExchange &pedal = ctx_.exchange;
+    protocol::PedalExchange &pedal = ctx_.exchange;
     const D2XXUnit &link = pedal.link();
     ui->lblSerialNumber->setText(QStringLiteral("Serial Number: "));
     ui->lblDeviceName->setText(QStringLiteral("Device Name"));
@@ -26,7 +26,7 @@ void TformMain::menuScanClick()
 
     for (std::uint32_t i = 0; i < link.UsbDeviceCount; ++i) {
         pedal.GetFTDeviceSerialNo(i);
-        const QString serial = eightBitText(link.FT_Device_String);
+        const QString serial = protocol::eightBitText(link.FT_Device_String);
         ctx_.PrintLog(QStringLiteral("FT_Device_String: ") + serial);
         ui->lblSerialNumber->setText(ui->lblSerialNumber->text() + serial);
         ctx_.main.DeviceSerialNumber = serial;
@@ -40,7 +40,7 @@ void TformMain::menuScanClick()
 
 void TformMain::menuConnectClick()
 {
-    PedalExchange &pedal = ctx_.exchange;
+    protocol::PedalExchange &pedal = ctx_.exchange;
     const D2XXUnit &link = pedal.link();
     ctx_.PrintLog(QStringLiteral("serial number: ") + ctx_.main.DeviceSerialNumber);
     if (pedal.Open_USB_Device_By_Serial_Number(ctx_.main.DeviceSerialNumber) != usb::status::ok)
@@ -60,7 +60,7 @@ void TformMain::menuConnectClick()
     menuDisconnect->setEnabled(true);
 
     if (ctx_.main.FirmwareUpgradeMode) {
-        if (auto session = pedal.begin(PedalExchange::Peer::Bootloader)) {
+        if (auto session = pedal.begin(protocol::PedalExchange::Peer::Bootloader)) {
             const protocol::BootloaderGreeting greeting = protocol::GreetBootloader(*session);
             ctx_.addToMemo(QStringLiteral("received Byte: ") + greeting.received);
             if (greeting.ready) {

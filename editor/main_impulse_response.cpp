@@ -19,7 +19,7 @@ void TformMain::LoadImpulseResponse()
     const protocol::IRSpliceRow *row =
         protocol::FindSpliceRow(main.SelectedEffectName, LoadResourceText(QStringLiteral("effect_list")));
     if (!row) {
-        throw EditorError(QStringLiteral("The selected effect takes no impulse response. Select an effect of the "
+        throw protocol::EditorError(QStringLiteral("The selected effect takes no impulse response. Select an effect of the "
                                          "Impulse Response category, then Load IR."));
     }
     // The dialog is shared: Upload File shows whatever filter was set last.
@@ -33,7 +33,7 @@ void TformMain::LoadImpulseResponse()
     if (!file.open(QIODevice::ReadOnly)) {
         for (const QString &line : protocol::IRFileLines(path))
             ctx_.PrintLog(line);
-        throw EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     // Head and tail always come from the effect's own program, never from an earlier splice.
@@ -43,7 +43,7 @@ void TformMain::LoadImpulseResponse()
     for (const QString &line : result.log)
         ctx_.PrintLog(line);
     if (!result.ok())
-        throw EditorError(result.error);
+        throw protocol::EditorError(result.error);
     main.IRProgramHex = result.programHex;
     main.IRProgramEffect = main.SelectedEffectName;
     ctx_.dialogs.message(result.closingText);

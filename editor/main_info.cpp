@@ -32,7 +32,7 @@ void TformMain::btnGetFXInfoClick()
     if (!QFileInfo(path).isFile()) {
         // Another effect's page must not stand under this caption.
         browser->clear();
-        throw EditorError(QStringLiteral("The information page was not found:\n") + QDir::toNativeSeparators(path));
+        throw protocol::EditorError(QStringLiteral("The information page was not found:\n") + QDir::toNativeSeparators(path));
     }
     const QUrl page = QUrl::fromLocalFile(path);
     if (browser->source() == page)

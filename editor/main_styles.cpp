@@ -45,7 +45,7 @@ void applyStyle(const QString &styleName)
     QByteArray sheet;
     try {
         sheet = LoadResourceBytes(styleName);
-    } catch (const EditorError &) {
+    } catch (const protocol::EditorError &) {
         return;
     }
     qApp->setStyleSheet(QString::fromUtf8(sheet));
@@ -83,7 +83,7 @@ void TformMain::menuLookClickItem(const QAction *sender)
         const QString error = path.isEmpty() ? QStringLiteral("The documents folder could not be found.")
                                              : documents::writeWhole(path, QByteArray::number(n));
         if (!error.isEmpty())
-            throw EditorError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), error));
+            throw protocol::EditorError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), error));
         return;
     }
 }
@@ -96,8 +96,8 @@ void TformMain::LoadStyleSetting()
         applyStyle(QStringLiteral("Style_0"));
         return;
     }
-    const QString text = decodeText(file.readAll());
-    if (const auto n = parseInteger(text)) {
+    const QString text = protocol::decodeText(file.readAll());
+    if (const auto n = protocol::parseInteger(text)) {
         applyStyle(QStringLiteral("Style_") + QString::number(*n));
         return;
     }

@@ -25,8 +25,8 @@ void TformMain::btnUploadFileClick()
 
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-        text = decodeText(file.readAll());
+            throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        text = protocol::decodeText(file.readAll());
         ctx_.addToMemo(*text);
         ctx_.addToMemo(QString::number(text->size()));
     }

@@ -86,16 +86,16 @@ void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body
     // time-out, or a transfer cut short after its status line.
     if (!status.isValid() || (!tooLong && transferFailed(reply->error()))) {
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw EditorError(QStringLiteral("The version check gave up: %1 sent nothing for %2 seconds.")
+            throw protocol::EditorError(QStringLiteral("The version check gave up: %1 sent nothing for %2 seconds.")
                                   .arg(reply->url().authority())
                                   .arg(NetHTTPRequest1.transferTimeout() / 1000.0));
-        throw EditorError(reply->errorString());
+        throw protocol::EditorError(reply->errorString());
     }
 
     MainUnit &main = ctx_.main;
     if (status.toInt() == 200) {
         const QString text = QString::fromUtf8(body);
-        main.WebVersion = tooLong ? quotedHead(text) : text;
+        main.WebVersion = tooLong ? protocol::quotedHead(text) : text;
     } else {
         ctx_.dialogs.message(QStringLiteral("Error: ") +
                              reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());

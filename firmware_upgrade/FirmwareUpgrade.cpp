@@ -57,14 +57,14 @@ void TformFirmwareUpgrade::btnUpgradeFirmwareClick()
 // come in between; the button and the choice rest until it ends.
 void TformFirmwareUpgrade::upgrade()
 {
-    auto session = ctx_.exchange.begin(PedalExchange::Peer::Bootloader);
+    auto session = ctx_.exchange.begin(protocol::PedalExchange::Peer::Bootloader);
     if (!session)
         return;
     protocol::FirmwareUpgradeUnit &unit = ctx_.firmware;
     LoadFirmwareResource();
     SplitFirmwareIntoChunks();
     if (unit.HardwareRevision < kFirstRevision || unit.HardwareRevision > kLastRevision) {
-        throw EditorError(QStringLiteral("%1 is for hardware revision %2; only revisions 4 and 5 can be "
+        throw protocol::EditorError(QStringLiteral("%1 is for hardware revision %2; only revisions 4 and 5 can be "
                                          "written. Nothing was sent to the pedal.")
                               .arg(unit.FirmwareName)
                               .arg(unit.HardwareRevision));

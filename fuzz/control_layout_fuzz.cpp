@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QStringList lines = splitLines(text);
+    const QStringList lines = protocol::splitLines(text);
     int logged = 0;
     const protocol::layout::ControlLayout read = protocol::layout::ReadControlLayout(lines, [&](const QString &) { ++logged; });
     FUZZ_CHECK(read.ControlCount() <= protocol::layout::kMaxControls);

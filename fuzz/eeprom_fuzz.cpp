@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         device.eeprom[i / 2] = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
     sim::SimulatedPedal pedal;
     pedal.setDevices({device});
-    PedalExchange exchange(pedal, [](const QString &) {}, {});
+    protocol::PedalExchange exchange(pedal, [](const QString &) {}, {});
     FUZZ_CHECK(exchange.Open_USB_Device_By_Serial_Number(QString::fromLatin1(device.serialNumber)) == 0);
 
     const QStringList lines = protocol::ReadEepromInfo(exchange);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(expected && QString::number(std::int32_t(number)) == *expected);
             if (i == 1)
                 effectNumber = number;
-        } catch (const EditorError &error) {
+        } catch (const protocol::EditorError &error) {
             FUZZ_CHECK(!expected);
             FUZZ_CHECK(error.message() == QStringLiteral("'%1' is not a valid integer value").arg(lines[i]));
         }
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(entry.line == catalogue[qsizetype(number)]);
         FUZZ_CHECK(entry.name == (entry.line.contains(QLatin1Char(':')) ? entry.line.section(QLatin1Char(':'), 1)
                                                                          : entry.line));
-    } catch (const EditorError &) {
+    } catch (const protocol::EditorError &) {
         FUZZ_CHECK(!inCatalogue);
     }
     return 0;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (written < count && 2 * written + 1 < latin.size())
         FUZZ_CHECK(!isHex(latin[2 * written]) || !isHex(latin[2 * written + 1]));
 
-    FUZZ_CHECK(HexToText(text).size() == text.size() / 2);
+    FUZZ_CHECK(protocol::HexToText(text).size() == text.size() / 2);
 
     const protocol::EffectImage image = protocol::EffectImage::fromHex(text);
     FUZZ_CHECK(image.pairs == text.size() / 2 && image.bytes.size() <= image.pairs);
@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(protocol::hex::fromBytes(image.bytes) == text.left(2 * image.pairs).toUpper());
 
     const QByteArray raw(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    FUZZ_CHECK(HexToText(protocol::hex::fromBytes(raw)) == raw);
+    FUZZ_CHECK(protocol::HexToText(protocol::hex::fromBytes(raw)) == raw);
     return 0;
 }

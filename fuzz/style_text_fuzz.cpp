@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString text = decodeText(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-    const std::optional<std::int32_t> value = parseInteger(text);
+    const QString text = protocol::decodeText(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    const std::optional<std::int32_t> value = protocol::parseInteger(text);
 
     static const QRegularExpression shape(QStringLiteral("^ *([+-]?)([0-9]+)\\z"));
     const QRegularExpressionMatch match = shape.match(text);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (value)
         FUZZ_CHECK(*value == expected);
 
-    const QStringList lines = splitLines(text);
+    const QStringList lines = protocol::splitLines(text);
     for (const QString &line : lines)
         FUZZ_CHECK(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')));
     return 0;

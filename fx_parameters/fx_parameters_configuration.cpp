@@ -67,7 +67,7 @@ void TformFXParameters::ApplyConfiguration(const protocol::Configuration &config
             }
             showLimit(side.buttons[k], side.lines[k] + QLatin1Char('%'));
             // Checked whole before anything was applied.
-            side.limits[k] = protocol::percentRead(static_cast<std::uint32_t>(StrToInt(side.lines[k], QStringLiteral("Integer"))));
+            side.limits[k] = protocol::percentRead(static_cast<std::uint32_t>(protocol::StrToInt(side.lines[k], QStringLiteral("Integer"))));
         }
     }
 }

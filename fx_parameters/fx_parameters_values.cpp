@@ -74,7 +74,7 @@ void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logP
     else
         ctx_.PrintLog(line);
     // Held while another exchange runs, and sent when it ends.
-    ctx_.exchange.sendShort(PedalExchange::ShortKey{k, PedalExchange::ShortKey::Value}, message.bytes, false);
+    ctx_.exchange.sendShort(protocol::PedalExchange::ShortKey{k, protocol::PedalExchange::ShortKey::Value}, message.bytes, false);
 }
 
 void TformFXParameters::ApplyParameterValues()

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace protocol {
+
 // An error that ends the current handler and is shown in the standard error box.
 class EditorError : public std::runtime_error {
 public:
@@ -14,3 +16,5 @@ public:
 private:
     QString message_;
 };
+
+}  // namespace protocol

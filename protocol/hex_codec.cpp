@@ -55,6 +55,8 @@ void appendBytes(QString &text, const std::uint8_t *source, qsizetype count)
 
 }  // namespace protocol::hex
 
+namespace protocol {
+
 QByteArray HexToText(QStringView hexText)
 {
     const int length = static_cast<int>(hexText.size() / 2);
@@ -62,3 +64,5 @@ QByteArray HexToText(QStringView hexText)
     protocol::hex::toBytes(hexText, reinterpret_cast<std::uint8_t *>(text.data()), length);
     return text;
 }
+
+}  // namespace protocol

@@ -23,6 +23,8 @@ inline QString fromBytes(const QByteArray &bytes)
 
 }  // namespace protocol::hex
 
+namespace protocol {
+
 // 8-bit text of (length div 2) bytes; a final odd digit is ignored. Bytes past
 // a pair that is not hexadecimal stay zero.
 QByteArray HexToText(QStringView hexText);
@@ -32,3 +34,5 @@ inline QString eightBitText(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes);
 }
+
+}  // namespace protocol

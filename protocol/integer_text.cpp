@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace protocol {
+
 std::optional<std::int32_t> parseInteger(QStringView text)
 {
     qsizetype at = 0;
@@ -45,3 +47,5 @@ std::int32_t StrToInt(const QString &text, const QString &typeName)
         return *value;
     throw EditorError(notAnIntegerMessage(text, typeName));
 }
+
+}  // namespace protocol

@@ -1,5 +1,7 @@
 #include "protocol/message_text.h"
 
+namespace protocol {
+
 namespace {
 constexpr qsizetype kQuotedHeadLength = 80;
 }
@@ -19,3 +21,5 @@ QString counted(qsizetype count, const QString &one, const QString &many)
 {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
+
+}  // namespace protocol

@@ -20,6 +20,8 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #include <time.h>
+
+namespace protocol {
 #endif
 
 namespace {
@@ -360,3 +362,5 @@ QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
         reply.truncate(2);
     return reply;
 }
+
+}  // namespace protocol

@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+namespace protocol {
+
 // The one way to the pedal. The shared buffers and the driver's queues hold
 // one message and one reply, so bytes go out only through a Session, and only
 // one Session exists at a time: a handler takes it with begin(), talks, and
@@ -159,3 +161,5 @@ private:
 
     PedalExchange *exchange_;
 };
+
+}  // namespace protocol

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+namespace protocol {
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
@@ -27,3 +29,5 @@ QString decodeText(const QByteArray &bytes)
     QStringDecoder decoder(marked.value_or(QStringConverter::Utf8));
     return decoder.decode(bytes);
 }
+
+}  // namespace protocol

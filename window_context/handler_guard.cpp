@@ -6,7 +6,7 @@ void showHandlerError(DialogService &dialogs, const std::exception_ptr &error) n
 {
     try {
         std::rethrow_exception(error);
-    } catch (const EditorError &e) {
+    } catch (const protocol::EditorError &e) {
         dialogs.error(e.message());
     } catch (const std::exception &e) {
         dialogs.error(QString::fromLocal8Bit(e.what()));

@@ -24,18 +24,18 @@ QByteArray LoadResourceBytes(const QString &name)
     const QString key = lowerAToZ(name);
     QFile file(QStringLiteral(":/res/") + key);
     if (key.isEmpty() || key.contains(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly))
-        throw EditorError(QStringLiteral("Resource %1 not found").arg(name));
+        throw protocol::EditorError(QStringLiteral("Resource %1 not found").arg(name));
     return file.readAll();
 }
 
 QStringList LoadResourceText(const QString &name)
 {
-    return splitLines(QString::fromLatin1(LoadResourceBytes(name)));
+    return protocol::splitLines(QString::fromLatin1(LoadResourceBytes(name)));
 }
 
 const QString &lineAt(const QStringList &lines, int index)
 {
     if (index < 0 || index >= lines.size())
-        throw EditorError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw protocol::EditorError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return lines.at(index);
 }

@@ -19,7 +19,7 @@ public:
 
 // What every window may use: the one way to the pedal, the dialogs and the log.
 struct WindowContext {
-    PedalExchange &exchange;
+    protocol::PedalExchange &exchange;
     DialogService &dialogs;
     WindowLog &log;
 

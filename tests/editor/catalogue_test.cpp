@@ -76,7 +76,7 @@ TEST_F(CatalogueTest, MissingResourceIsAnErrorNamingIt)
         try {
             LoadResourceText(QString::fromLatin1(name));
             ADD_FAILURE() << name;
-        } catch (const EditorError &e) {
+        } catch (const protocol::EditorError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Resource %1 not found").arg(QString::fromLatin1(name)));
         }
     }
@@ -84,10 +84,10 @@ TEST_F(CatalogueTest, MissingResourceIsAnErrorNamingIt)
 
 TEST_F(CatalogueTest, LinesEndAtCrLfLfOrCr)
 {
-    EXPECT_EQ(splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(splitLines(QStringLiteral("a\r\n")), QStringList{"a"});
-    EXPECT_EQ(splitLines(QStringLiteral("a\n\nb")), (QStringList{"a", "", "b"}));
-    EXPECT_EQ(splitLines(QString()), QStringList());
+    EXPECT_EQ(protocol::splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(protocol::splitLines(QStringLiteral("a\r\n")), QStringList{"a"});
+    EXPECT_EQ(protocol::splitLines(QStringLiteral("a\n\nb")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(protocol::splitLines(QString()), QStringList());
 }
 
 TEST(EffectResourceName, Rules)

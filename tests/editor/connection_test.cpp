@@ -281,7 +281,7 @@ TEST_F(ConnectionTest, EepromDumpWithoutTheEndMarkLogsOnlyTheWords)
     main().menuConnect->trigger();
     const QStringList lines = log();
     EXPECT_EQ(lines.size(), 3 + 128);
-    EXPECT_EQ(lines.last(), QStringLiteral("127: ") + QString::fromLatin1(HexToText(
+    EXPECT_EQ(lines.last(), QStringLiteral("127: ") + QString::fromLatin1(protocol::HexToText(
                                                               QStringLiteral("%1").arg(device.eeprom[127], 4, 16, QLatin1Char('0')))));
     EXPECT_TRUE(eepromDump(lines).isEmpty());
 }

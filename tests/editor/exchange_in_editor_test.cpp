@@ -14,7 +14,7 @@ protected:
         connectPedal();
     }
 
-    PedalExchange::Session session()
+    protocol::PedalExchange::Session session()
     {
         auto taken = app->exchange.begin();
         EXPECT_TRUE(taken);

@@ -58,7 +58,7 @@ TEST_F(LoadIRTest, LoadedResponseIsWhatThePedalReceives)
     dialogs.clear();
     ui().btnUpload->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Upload the selected effect?"});
-    EXPECT_EQ(pedal.written(), HexToText(image));
+    EXPECT_EQ(pedal.written(), protocol::HexToText(image));
     EXPECT_EQ(pedal.uploadCount(), 1);
 }
 
@@ -84,7 +84,7 @@ TEST_F(LoadIRTest, EachLoadStartsFromTheSelectedEffectsOwnProgram)
     const QString image = expectedImage(QStringLiteral("Distortion + IR"), 740, wav::words(second, 32, 703));
     EXPECT_EQ(app->main.IRProgramHex, image);
     ui().btnUpload->click();
-    EXPECT_EQ(pedal.written(), HexToText(image));
+    EXPECT_EQ(pedal.written(), protocol::HexToText(image));
 }
 
 TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)

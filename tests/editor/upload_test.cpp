@@ -13,7 +13,7 @@ protected:
 
     static QByteArray program(const QString &name)
     {
-        return HexToText(LoadResourceText(EffectResourceName(name)).at(0));
+        return protocol::HexToText(LoadResourceText(EffectResourceName(name)).at(0));
     }
 
     QStringList logSince(int line) const { return log().mid(line); }

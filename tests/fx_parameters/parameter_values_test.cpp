@@ -319,7 +319,7 @@ TEST_F(ParameterValuesTest, MovesDuringAnUploadAreHeldAndTheLatestOfEachSentAfte
     });
     ui().btnUpload->click();
 
-    const QByteArray image = HexToText(LoadResourceText(QStringLiteral("Clean_Boost")).at(0));
+    const QByteArray image = protocol::HexToText(LoadResourceText(QStringLiteral("Clean_Boost")).at(0));
     EXPECT_EQ(writtenWhileWaiting, image);
     EXPECT_EQ(pedal.written(), image + messages(QStringLiteral("Clean Boost"), {{0, 300}, {1, 200}}));
     // The upload started the effect afresh; the held values then reached it.
@@ -350,7 +350,7 @@ TEST_F(ParameterValuesTest, AFailureInsideAControlsHandlerEndsItInTheErrorBox)
     dialogs.shownForMs = [](const QString &) { return 1; };
     dialogs.whileShown = [](const QString &text) {
         if (text.startsWith(QStringLiteral("FT_Write")))
-            throw EditorError(QStringLiteral("broken"));
+            throw protocol::EditorError(QStringLiteral("broken"));
     };
     // Each shows its effect, then works one control.
     const std::pair<const char *, std::function<void()>> cases[] = {

@@ -34,7 +34,7 @@ protected:
     // Parameter address k as the effect's program image holds it.
     static QByteArray address(const QString &effect, int k)
     {
-        const QByteArray image = HexToText(LoadResourceText(EffectResourceName(effect)).at(0));
+        const QByteArray image = protocol::HexToText(LoadResourceText(EffectResourceName(effect)).at(0));
         return image.mid(k < 16 ? 3 + 2 * k : 49 + 2 * (k - 16), 2);
     }
 

@@ -88,7 +88,7 @@ TEST(FirmwareChunks, ImageThatReachesTheRevisionRecordIsRefused)
         try {
             SplitFirmwareIntoChunks(unit, [&log](const QString &line) { log << line; });
             ADD_FAILURE() << "accepted";
-        } catch (const EditorError &e) {
+        } catch (const protocol::EditorError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("The firmware image Firmware_9 has %1 bytes, more than the 130048 "
                                                   "bytes before the pedal's hardware-revision record. Nothing was "
                                                   "sent to the pedal.")

@@ -32,7 +32,7 @@ TEST_F(EffectCommandsTest, EffectInfoAsksWaitsTheFullPauseAndReadsLinesTwoToFour
     pedal.effect().setFirmwareVersion(17);
     QElapsedTimer clock;
     clock.start();
-    const EffectInfoReply reply = run([&](PedalExchange::Session &s) { return RequestEffectInfo(s, recordingSteps()); });
+    const EffectInfoReply reply = run([&](protocol::PedalExchange::Session &s) { return RequestEffectInfo(s, recordingSteps()); });
 
     EXPECT_GE(clock.elapsed(), 100);
     EXPECT_EQ(atSent, QByteArray("\x05\x00", 2));
@@ -47,7 +47,7 @@ TEST_F(EffectCommandsTest, EffectInfoAsksWaitsTheFullPauseAndReadsLinesTwoToFour
 TEST_F(EffectCommandsTest, EffectInfoWithoutADeviceGivesEmptyLines)
 {
     exchange.UsbClose();
-    const EffectInfoReply reply = run([&](PedalExchange::Session &s) { return RequestEffectInfo(s); });
+    const EffectInfoReply reply = run([&](protocol::PedalExchange::Session &s) { return RequestEffectInfo(s); });
     EXPECT_TRUE(reply.effectNumber.isEmpty());
     EXPECT_TRUE(reply.effectVersion.isEmpty());
     EXPECT_TRUE(reply.firmwareVersion.isEmpty());
@@ -63,7 +63,7 @@ TEST_F(EffectCommandsTest, AssignmentsAndLimitsComeBackThroughTheReadRequest)
     ReverseFlags reversed{};
     reversed[3] = true;
     const QByteArray block = BuildAssignmentBlock(table, reversed, S, nullptr);
-    run([&](PedalExchange::Session &s) { return SendAssignments(s, block, recordingSteps()); });
+    run([&](protocol::PedalExchange::Session &s) { return SendAssignments(s, block, recordingSteps()); });
     EXPECT_EQ(atSent, QByteArray(1, '\x04') + block);
     EXPECT_EQ(atPaused, atSent);
     EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
@@ -73,7 +73,7 @@ TEST_F(EffectCommandsTest, AssignmentsAndLimitsComeBackThroughTheReadRequest)
     EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 3);
 
     pedal.clearWritten();
-    const std::optional<DecodedReply> reply = run([&](PedalExchange::Session &s) { return RequestReadBack(s, S, recordingSteps()); });
+    const std::optional<DecodedReply> reply = run([&](protocol::PedalExchange::Session &s) { return RequestReadBack(s, S, recordingSteps()); });
     EXPECT_EQ(atSent, QByteArray("\x02\x04", 2));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes.size(), fullReplySize(S));
@@ -94,17 +94,17 @@ TEST_F(EffectCommandsTest, ReadRequestPausesBeforeItWaitsAndGivesNothingWhenTheW
 {
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(run([&](PedalExchange::Session &s) { return RequestReadBack(s, 1); }));
+    EXPECT_TRUE(run([&](protocol::PedalExchange::Session &s) { return RequestReadBack(s, 1); }));
     EXPECT_GE(clock.elapsed(), 200);
 
     exchange.UsbClose();
-    EXPECT_FALSE(run([&](PedalExchange::Session &s) { return RequestReadBack(s, 1); }));
+    EXPECT_FALSE(run([&](protocol::PedalExchange::Session &s) { return RequestReadBack(s, 1); }));
     EXPECT_EQ(queryFailures, 1);
 }
 
 TEST_F(EffectCommandsTest, StoreSettingsLogsAndSendsTheControlCount)
 {
-    run([&](PedalExchange::Session &s) { return StoreSettings(s, 12); });
+    run([&](protocol::PedalExchange::Session &s) { return StoreSettings(s, 12); });
     EXPECT_EQ(log, QStringList{"Store settings message (HEX): 030C"});
     EXPECT_EQ(pedal.written(), QByteArray("\x03\x0C", 2));
     EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
@@ -123,7 +123,7 @@ TEST_F(EffectCommandsTest, UploadSendsTheImageAndShowsTheAnswerAfterEachRead)
 {
     pedal.setUploadReply(sim::Reply{{"Upload ", "OK\r\n"}});
     QStringList statuses;
-    const bool answered = run([&](PedalExchange::Session &s) { return UploadEffect(s, EffectImage::fromHex(imageHex()), QStringLiteral("Fuzz"),
+    const bool answered = run([&](protocol::PedalExchange::Session &s) { return UploadEffect(s, EffectImage::fromHex(imageHex()), QStringLiteral("Fuzz"),
                                        recordingSteps(), [&](const QString &text) { statuses << text; }); });
     EXPECT_TRUE(answered);
     EXPECT_EQ(atSent.size(), 64);
@@ -150,10 +150,10 @@ TEST_F(EffectCommandsTest, UploadRefusesAnImageThatCannotGoOutWhole)
         SCOPED_TRACE(c.what);
         bool sent = false;
         try {
-            run([&](PedalExchange::Session &s) { return UploadEffect(s, EffectImage::fromHex(c.hex), QStringLiteral("Fuzz"),
+            run([&](protocol::PedalExchange::Session &s) { return UploadEffect(s, EffectImage::fromHex(c.hex), QStringLiteral("Fuzz"),
                          {[&] { sent = true; }, {}}, [](const QString &) {}); });
             ADD_FAILURE() << "no error";
-        } catch (const EditorError &error) {
+        } catch (const protocol::EditorError &error) {
             EXPECT_EQ(error.message(), QString::fromLatin1(c.error));
         }
         EXPECT_FALSE(sent);
@@ -182,7 +182,7 @@ TEST_F(EffectCommandsTest, TestFileSendsEveryPairAndShowsTheWholeBuffer)
             pedal.queueReply(sim::Reply::whole("late", 3));
         std::optional<int> converted;
         QStringList received;
-        const bool answered = run([&](PedalExchange::Session &s) { return UploadTestFile(s, c.text, [&](int count) { converted = count; },
+        const bool answered = run([&](protocol::PedalExchange::Session &s) { return UploadTestFile(s, c.text, [&](int count) { converted = count; },
             [&](const QString &text) { received << text; }); });
         EXPECT_TRUE(answered);
         EXPECT_EQ(converted, c.converted);

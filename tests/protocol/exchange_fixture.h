@@ -22,7 +22,7 @@ protected:
                        if (whileBoxShows)
                            whileBoxShows();
                    },
-                   PedalExchange::Hooks{[this](const QString &text) { log << text; },
+                   protocol::PedalExchange::Hooks{[this](const QString &text) { log << text; },
                                         [this] { return upgradeMode; },
                                         [this] { ++queryFailures; },
                                         [this](int milliseconds) {
@@ -35,7 +35,7 @@ protected:
         exchange.applySerialSettings();
     }
 
-    PedalExchange::Session session()
+    protocol::PedalExchange::Session session()
     {
         auto taken = exchange.begin();
         EXPECT_TRUE(taken);
@@ -46,7 +46,7 @@ protected:
     template <typename Command>
     auto run(Command command)
     {
-        PedalExchange::Session held = session();
+        protocol::PedalExchange::Session held = session();
         return command(held);
     }
 
@@ -58,5 +58,5 @@ protected:
     std::vector<int> pausedMs;  // the pauses between reads, in order
     std::function<void()> whilePausing;
     std::function<void()> whileBoxShows;  // runs inside a failure box
-    PedalExchange exchange;
+    protocol::PedalExchange exchange;
 };

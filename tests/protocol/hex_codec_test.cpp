@@ -47,7 +47,7 @@ TEST(HexToText, HalfTheDigitsAsBytes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hex);
-        EXPECT_EQ(HexToText(QString::fromLatin1(c.hex)), c.text);
+        EXPECT_EQ(protocol::HexToText(QString::fromLatin1(c.hex)), c.text);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(BytesToHex, UpperCaseTwoDigitsPerByteAndBack)
     EXPECT_EQ(text.size(), 512);
     EXPECT_EQ(text.left(8), QStringLiteral("00010203"));
     EXPECT_EQ(text.right(4), QStringLiteral("FEFF"));
-    EXPECT_EQ(HexToText(text), all);
+    EXPECT_EQ(protocol::HexToText(text), all);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(QuotedHead, ShortTextsStandAsTheyAreLongOnesShowTheirFirst80Characters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(quotedHead(c.text), c.quoted);
+        EXPECT_EQ(protocol::quotedHead(c.text), c.quoted);
     }
 }
 
@@ -33,7 +33,7 @@ TEST(Counted, OneTakesTheSingular)
 {
     const std::pair<qsizetype, const char *> cases[] = {{0, "0 lines"}, {1, "1 line"}, {2, "2 lines"}, {11, "11 lines"}};
     for (const auto &[count, text] : cases)
-        EXPECT_EQ(counted(count, QStringLiteral("line"), QStringLiteral("lines")), QString::fromLatin1(text));
+        EXPECT_EQ(protocol::counted(count, QStringLiteral("line"), QStringLiteral("lines")), QString::fromLatin1(text));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Session = PedalExchange::Session;
+using Session = protocol::PedalExchange::Session;
 
 class PedalExchangeTest : public ExchangeTest {
 protected:
@@ -85,7 +85,7 @@ TEST_F(PedalExchangeTest, LateReplyIsWaitedFor)
 
 TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstInKeyOrder)
 {
-    using Key = PedalExchange::ShortKey;
+    using Key = protocol::PedalExchange::ShortKey;
     pedal.queueReply(sim::Reply::whole("reply", 30));
     QTimer::singleShot(5, [this] {
         exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x01", 7), false);
@@ -116,13 +116,13 @@ TEST_F(PedalExchangeTest, ShortSendWhoseFailureBoxThrowsLeavesTheExchangeFree)
 {
     pedal.failCall(sim::Call::write, usb::status::ioError);
     whileBoxShows = [] { throw std::runtime_error("ended inside the box"); };
-    EXPECT_THROW(exchange.sendShort({0, PedalExchange::ShortKey::Value}, QByteArray("\x01\x00", 2), false),
+    EXPECT_THROW(exchange.sendShort({0, protocol::PedalExchange::ShortKey::Value}, QByteArray("\x01\x00", 2), false),
                  std::runtime_error);
     whileBoxShows = nullptr;
 
     EXPECT_FALSE(exchange.busy());
     pedal.clearWritten();
-    exchange.sendShort({0, PedalExchange::ShortKey::Value}, QByteArray("\x01\x00", 2), false);
+    exchange.sendShort({0, protocol::PedalExchange::ShortKey::Value}, QByteArray("\x01\x00", 2), false);
     EXPECT_EQ(pedal.written(), QByteArray("\x01\x00", 2));
 }
 
@@ -130,8 +130,8 @@ TEST_F(PedalExchangeTest, ShortSendWhoseFailureBoxThrowsLeavesTheExchangeFree)
 // bootloader as a command.
 TEST_F(PedalExchangeTest, ShortSendsHeldWhileTheBootloaderTalksAreDropped)
 {
-    using Key = PedalExchange::ShortKey;
-    using Peer = PedalExchange::Peer;
+    using Key = protocol::PedalExchange::ShortKey;
+    using Peer = protocol::PedalExchange::Peer;
     const QString dropped =
         QStringLiteral("Parameter messages held during the exchange with the bootloader were not sent: 2");
     const struct {
@@ -234,7 +234,7 @@ protected:
         ASSERT_EQ(exchange.Open_USB_Device_By_Serial_Number(QStringLiteral("KV230X01")), usb::status::ok);
     }
 
-    PedalExchange::Session session()
+    protocol::PedalExchange::Session session()
     {
         auto taken = exchange.begin();
         EXPECT_TRUE(taken);
@@ -243,7 +243,7 @@ protected:
 
     ThreadFedPedal pedal;
     QStringList boxes;
-    PedalExchange exchange{pedal, [this](const QString &text) { boxes << text; }, {}};
+    protocol::PedalExchange exchange{pedal, [this](const QString &text) { boxes << text; }, {}};
 };
 
 TEST_F(ExchangeWaitTest, BytesBroughtByAnotherThreadEndTheWait)
@@ -280,7 +280,7 @@ TEST(PedalExchangePause, NeverShorterThanAsked)
         SCOPED_TRACE(ms);
         for (int i = 0; i < 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            PedalExchange::pause(ms);
+            protocol::PedalExchange::pause(ms);
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
         }
     }

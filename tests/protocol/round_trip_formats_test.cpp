@@ -191,18 +191,18 @@ TEST(StrToInt, AcceptsWhatTheRunTimeAccepts)
         {"abc", std::nullopt}, {"2147483648", std::nullopt}, {"1.5", std::nullopt}, {"+", std::nullopt},
     };
     for (const auto &[text, value] : cases)
-        EXPECT_EQ(parseInteger(QString::fromLatin1(text)), value) << text;
+        EXPECT_EQ(protocol::parseInteger(QString::fromLatin1(text)), value) << text;
 
     try {
-        StrToInt(QStringLiteral("x"));
+        protocol::StrToInt(QStringLiteral("x"));
         ADD_FAILURE();
-    } catch (const EditorError &e) {
+    } catch (const protocol::EditorError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'x' is not a valid integer value"));
     }
     try {
-        StrToInt(QStringLiteral("y"), QStringLiteral("Integer"));
+        protocol::StrToInt(QStringLiteral("y"), QStringLiteral("Integer"));
         ADD_FAILURE();
-    } catch (const EditorError &e) {
+    } catch (const protocol::EditorError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'y' is not a valid integer value for Integer type"));
     }
 }

@@ -34,7 +34,7 @@ QString lookupName(const QString &displayName)
 
 QStringList resourceLines(const QByteArray &data)
 {
-    return splitLines(QString::fromLatin1(data));
+    return protocol::splitLines(QString::fromLatin1(data));
 }
 
 bool onlyCrLf(const QByteArray &data)

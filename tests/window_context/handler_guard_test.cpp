@@ -16,7 +16,7 @@ TEST(HandlerGuard, WhatEndsAHandlerIsShownInTheErrorBoxAndGoesNoFurther)
         QStringList errors;
     } cases[] = {
         {"nothing", [] {}, {}},
-        {"the editor's error", [] { throw EditorError(QStringLiteral("Resource x not found")); },
+        {"the editor's error", [] { throw protocol::EditorError(QStringLiteral("Resource x not found")); },
          {QStringLiteral("Resource x not found")}},
         {"a standard exception", [] { throw std::runtime_error("bad thing"); }, {QStringLiteral("bad thing")}},
         {"anything else", [] { throw 42; }, {QStringLiteral("Unexpected error")}},
