@@ -184,7 +184,7 @@ bool Bootloader::checkedAddress(std::uint32_t extent, std::uint32_t &address) co
            && extent <= kFlashSize - (address - kFlashStart);
 }
 
-// --- the commands ------------------------------------------------------------
+// The commands.
 
 void Bootloader::get()
 {

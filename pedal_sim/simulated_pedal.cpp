@@ -74,7 +74,7 @@ SimulatedPedal::SimulatedPedal() : devices_{defaultPedalDevice()}, nextHandle_(k
 
 SimulatedPedal::~SimulatedPedal() = default;
 
-// --- the bus -----------------------------------------------------------------
+// The bus.
 
 void SimulatedPedal::setDevices(std::vector<DeviceInfo> devices)
 {
@@ -131,7 +131,7 @@ usb::Status SimulatedPedal::refused(Call call, usb::Handle handle)
     return checkHandle(handle);
 }
 
-// --- the byte level ----------------------------------------------------------
+// The byte level.
 
 void SimulatedPedal::queueReply(const Reply &reply)
 {
@@ -260,7 +260,7 @@ void SimulatedPedal::setReceiveNotifier(usb::ReceiveNotifier notify)
     notifier_ = std::move(notify);
 }
 
-// --- pedal behaviour ---------------------------------------------------------
+// Pedal behaviour.
 
 void SimulatedPedal::setBootloaderMode(bool on)
 {
@@ -338,7 +338,7 @@ void SimulatedPedal::finishUpload()
     }
 }
 
-// --- trace -------------------------------------------------------------------
+// The trace file.
 
 bool SimulatedPedal::setTraceFile(const QString &path)
 {
@@ -360,7 +360,7 @@ void SimulatedPedal::trace(const char *direction, const QByteArray &bytes)
     traceFile_.flush();  // readable while the pedal lives
 }
 
-// --- usb::Driver -------------------------------------------------------------
+// The usb::Driver calls.
 
 usb::Status SimulatedPedal::deviceCount(std::uint32_t &count)
 {

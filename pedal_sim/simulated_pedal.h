@@ -61,7 +61,7 @@ public:
     SimulatedPedal();  // one pedal: defaultPedalDevice()
     ~SimulatedPedal() override;
 
-    // --- the bus -----------------------------------------------------------
+    // The bus.
     void setDevices(std::vector<DeviceInfo> devices);  // listing order
     const std::vector<DeviceInfo> &devices() const { return devices_; }
     QByteArray openedSerialNumber() const;  // empty while none is open
@@ -70,11 +70,11 @@ public:
     // with ioError; close still releases the handle.
     void dropOffBus();
 
-    // --- failure injection -------------------------------------------------
+    // Failure injection.
     // The next `times` calls of `call`, after `skip` successful ones, return `status`.
     void failCall(Call call, usb::Status status, int skip = 0, int times = 1);
 
-    // --- the byte level ----------------------------------------------------
+    // The byte level.
     const QByteArray &written() const { return written_; }  // everything the host wrote
     void clearWritten() { written_.clear(); }
     void queueReply(const Reply &reply);   // a scripted reply, after any queued before
@@ -87,7 +87,7 @@ public:
     std::uint32_t baudRate() const { return baud_; }
     std::array<std::uint8_t, 3> dataCharacteristics() const { return dataChars_; }
 
-    // --- pedal behaviour ---------------------------------------------------
+    // Pedal behaviour.
     // Bootloader mode: every byte the host writes goes to the bootloader, which
     // restarts each time the mode is switched on (its flash stays). A Go it
     // acknowledges ends the mode; a dropOffBus fault drops the pedal off the bus.
@@ -124,7 +124,7 @@ public:
     // Every byte each way, with direction and milliseconds since the trace began.
     bool setTraceFile(const QString &path);
 
-    // --- usb::Driver -------------------------------------------------------
+    // The usb::Driver calls.
     usb::Status deviceCount(std::uint32_t &count) override;
     usb::Status serialNumberByIndex(std::uint32_t index, char (&buffer)[usb::kListBufferSize]) override;
     usb::Status descriptionByIndex(std::uint32_t index, char (&buffer)[usb::kListBufferSize]) override;

@@ -136,7 +136,7 @@ Outcome outcomeOf(const Exchange &row, const Rig &rig)
     return Outcome::NothingSaid;
 }
 
-// --- the rows ----------------------------------------------------------------
+// The rows.
 
 void uploadEffect(Rig &rig, int category, const QString &name)
 {
@@ -309,7 +309,7 @@ Exchange bootloaderStep(const char *name, int step, bool limitedWait = true)
     return row;
 }
 
-// --- the columns -------------------------------------------------------------
+// The columns.
 
 struct Fault {
     const char *name;
