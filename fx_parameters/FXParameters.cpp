@@ -24,6 +24,11 @@ TformFXParameters::TformFXParameters(const FXParametersContext &context)
     move(0, 0);
     // The main window's lists keep the keyboard when an effect click shows it.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // In 50 pixels the usual arrow and padding cover the third letter ("SWT"
+    // would read "SW"); over any style, the assignment boxes keep the room
+    // their text needs. Set once here: a sheet per box costs every showing.
+    setStyleSheet(QStringLiteral("QComboBox#assignbox { padding: 1px 2px; } "
+                                 "QComboBox#assignbox::drop-down { width: 12px; }"));
 }
 
 TformFXParameters::~TformFXParameters() = default;

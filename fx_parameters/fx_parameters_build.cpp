@@ -134,9 +134,7 @@ void TformFXParameters::CreateAssignBoxes()
 {
     for (std::uint32_t k = 0; k < ctx_.fx.ControlCount; ++k) {
         auto *box = place(new QComboBox(this), 300, k, 50);
-        // In 50 pixels the usual arrow and padding cover the third letter ("SWT"
-        // would read "SW"); over any style, the text keeps the room it needs.
-        box->setStyleSheet(QStringLiteral("QComboBox { padding: 1px 2px; } QComboBox::drop-down { width: 12px; }"));
+        box->setObjectName(QStringLiteral("assignbox"));
         for (const QString &item : protocol::AssignItems)
             box->addItem(item);
         box->setCurrentIndex(-1);
