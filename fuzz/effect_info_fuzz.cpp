@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 effectNumber = number;
         } catch (const protocol::EditorError &error) {
             FUZZ_CHECK(!expected);
-            FUZZ_CHECK(error.message() == QStringLiteral("'%1' is not a valid integer value").arg(lines[i]));
+            // A long line is quoted by its first 80 characters, never half of one.
+            const qsizetype head = lines[i].size() > 80 && lines[i][79].isHighSurrogate() ? 79 : 80;
+            const QString quoted = lines[i].size() <= 80 ? lines[i] : lines[i].left(head) + QChar(0x2026);
+            FUZZ_CHECK(error.message() == QStringLiteral("'%1' is not a valid integer value").arg(quoted));
         }
     }
     if (!effectNumber)

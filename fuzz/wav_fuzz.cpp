@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const qsizetype frames = frame ? wav.dataBytes / frame : 0;
     FUZZ_CHECK(result.ok() == (depth && frames >= kRow.sampleCount));
     if (depth && !result.ok())
-        FUZZ_CHECK(result.error.contains(QStringLiteral("holds %1 samples").arg(frames)));
+        FUZZ_CHECK(result.error.contains(frames == 1 ? QStringLiteral("holds 1 sample")
+                                                     : QStringLiteral("holds %1 samples").arg(frames)));
     if (!result.ok())
         return 0;
 
