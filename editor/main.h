@@ -143,6 +143,8 @@ private:
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();
+    // (ControlCount + 2) x 25 + 10 high, placed again for that height.
+    void sizeParameterWindow();
     // A window frame wanted at `wanted`, moved only as far as it must be to
     // stay on the screen this window is on.
     QPoint keptOnScreen(const QRect &wanted) const;

@@ -28,8 +28,7 @@ void TformMain::btnOpenEffectClick()
     placeParameterWindow();
     window.setWindowTitle(main.PedalEffectName + QStringLiteral(" v") + QString::number(main.PedalEffectVersion));
     window.show();
-    window.setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
-    placeParameterWindow();  // the new height may reach past the screen
+    sizeParameterWindow();
     window.EnableDisableControls(false);
     ui->btnRequest->setEnabled(true);
 

@@ -34,6 +34,12 @@ void TformMain::placeParameterWindow()
     window.setGeometry(QRect(at + margins, window.size()));
 }
 
+void TformMain::sizeParameterWindow()
+{
+    ctx_.formFXParameters->setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
+    placeParameterWindow();  // the new height may reach past the screen
+}
+
 void TformMain::effetto_cliccato()
 {
     MainUnit &main = ctx_.main;
@@ -63,8 +69,7 @@ void TformMain::effetto_cliccato()
     // activates every window it shows.
     activateWindow();
     window.setWindowTitle(main.SelectedEffectName);
-    window.setClientHeight((static_cast<int>(ctx_.fx.ControlCount) + 2) * 25 + 10);
-    placeParameterWindow();  // the new height may reach past the screen
+    sizeParameterWindow();
 
     if (main.EffectOnPedal)
         ui->btnRequest->setEnabled(true);

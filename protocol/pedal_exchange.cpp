@@ -20,9 +20,9 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #include <time.h>
+#endif
 
 namespace protocol {
-#endif
 
 namespace {
 constexpr int kPauseAfterReadMs = 100;
