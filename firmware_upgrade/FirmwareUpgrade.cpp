@@ -9,11 +9,6 @@
 
 #include <QScopeGuard>
 
-namespace {
-constexpr int kFirstRevision = 4;
-constexpr int kLastRevision = 5;
-}  // namespace
-
 TformFirmwareUpgrade::TformFirmwareUpgrade(const FirmwareUpgradeContext &context)
     : QWidget(nullptr, Qt::Window), ui(std::make_unique<Ui::TformFirmwareUpgrade>()), ctx_(context)
 {
@@ -43,11 +38,6 @@ void TformFirmwareUpgrade::LoadFirmwareResource()
     unit.FirmwareHex = protocol::hex::fromBytes(image);
 }
 
-void TformFirmwareUpgrade::SplitFirmwareIntoChunks()
-{
-    protocol::SplitFirmwareIntoChunks(ctx_.firmware, [this](const QString &line) { ctx_.PrintLog(line); });
-}
-
 void TformFirmwareUpgrade::btnUpgradeFirmwareClick()
 {
     guarded(ctx_.dialogs, [this] { upgrade(); });
@@ -60,48 +50,52 @@ void TformFirmwareUpgrade::upgrade()
     auto session = ctx_.exchange.begin(protocol::PedalExchange::Peer::Bootloader);
     if (!session)
         return;
-    protocol::FirmwareUpgradeUnit &unit = ctx_.firmware;
     LoadFirmwareResource();
-    SplitFirmwareIntoChunks();
-    if (unit.HardwareRevision < kFirstRevision || unit.HardwareRevision > kLastRevision) {
-        throw protocol::EditorError(QStringLiteral("%1 is for hardware revision %2; only revisions 4 and 5 can be "
-                                         "written. Nothing was sent to the pedal.")
-                              .arg(unit.FirmwareName)
-                              .arg(unit.HardwareRevision));
-    }
 
     setRunning(true);
     emit runningChanged(true);
-    const auto runEnds = qScopeGuard([this] { emit runningChanged(false); });
-    protocol::BootloaderLink link{*session, unit, [this](const QString &line) { ctx_.addToMemo(line); },
-                                  [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
-                                  [this](int value) { ui->ProgressBar1->setValue(value); }};
-    try {
-        // A run stopped before, or another program, may have left it inside a command.
-        protocol::ResyncBootloader(*session);
-        protocol::EraseFlash(link);
-        protocol::WriteFirmwareChunks(link);
-        protocol::WriteHardwareRevision(link, unit.HardwareRevision);
-        protocol::PauseBeforeGo();
-        ctx_.dialogs.message(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
-        ui->btnUpgradeFirmware->setEnabled(false);
-        protocol::SendGoCommand(link);
-        ui->cmbFirmwareChoose->setEnabled(true);
-    } catch (const protocol::BootloaderStepFailed &failure) {
-        ctx_.PrintLog(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
-        // The bootloader may still wait for the rest of the step: it must
-        // take the next run's first command as one.
-        if (!failure.linkLost)
-            protocol::ResyncBootloader(*session);
+    const auto runEnds = qScopeGuard([this] {
         setRunning(false);
+        emit runningChanged(false);
+    });
+    const protocol::FirmwareRunSteps steps{
+        [this](const QString &line) { ctx_.addToMemo(line); },
+        [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
+        [this](int value) { ui->ProgressBar1->setValue(value); },
+        [this] {
+            ctx_.dialogs.message(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
+            ui->btnUpgradeFirmware->setEnabled(false);
+        }};
+    const protocol::FirmwareRun run = protocol::UpgradeFirmware(*session, ctx_.firmware, steps);
+    using End = protocol::FirmwareRun::End;
+    // One run a program start, once the pedal may run the new firmware.
+    upgraded_ = run.end == End::Flashed || run.end == End::GoUnanswered;
+    setRunning(false);
+    switch (run.end) {
+    case End::Flashed:
+        break;
+    case End::NoBootloader:
+        ctx_.dialogs.error(QStringLiteral("The bootloader does not answer, so nothing was erased or written. Put "
+                                          "the pedal into its bootloader again, then choose Disconnect and "
+                                          "Connect with Upgrade Mode on, and start the upgrade again."));
+        break;
+    case End::GoUnanswered:
+        ctx_.dialogs.error(QStringLiteral("Every block of the firmware was written and acknowledged, but the "
+                                          "answer to %1 did not come. The pedal may already have restarted "
+                                          "with its new firmware; switch it off and on to be sure.")
+                               .arg(run.step));
+        break;
+    case End::StepFailed:
+    case End::LinkLost:
         ctx_.dialogs.error(QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its "
                                           "bootloader; you can start the upgrade again.")
-                               .arg(failure.step));
+                               .arg(run.step.isEmpty() ? QStringLiteral("the resync before the erase") : run.step));
+        break;
     }
 }
 
 void TformFirmwareUpgrade::setRunning(bool running)
 {
-    ui->btnUpgradeFirmware->setEnabled(!running);
+    ui->btnUpgradeFirmware->setEnabled(!running && !upgraded_);
     ui->cmbFirmwareChoose->setEnabled(!running);
 }

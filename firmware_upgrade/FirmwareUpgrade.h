@@ -30,9 +30,9 @@ signals:
 
 private:
     void LoadFirmwareResource();
-    void SplitFirmwareIntoChunks();
     void upgrade();
     void setRunning(bool running);
 
     const FirmwareUpgradeContext &ctx_;
+    bool upgraded_ = false;  // the pedal may run the new firmware: no second run
 };

@@ -1,6 +1,7 @@
 #include "protocol/bootloader_protocol.h"
 
 #include "protocol/bootloader_bytes.h"
+#include "protocol/editor_error.h"
 
 #include <QElapsedTimer>
 
@@ -32,6 +33,11 @@ constexpr std::uint32_t kDataByteRounds = 100001;
 constexpr int kResyncAnswerLimitMs = 50;
 constexpr int kResyncLimitMs = 3000;
 
+constexpr int kFirstRevision = 4;
+constexpr int kLastRevision = 5;
+
+const QString kGoAddressStep = QStringLiteral("the go address");
+
 void writeByte(BootloaderLink &link, std::uint8_t byte)
 {
     link.session.write(QByteArray(1, char(byte)));
@@ -42,23 +48,30 @@ QString hexText(std::uint32_t value, int digits)
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
 
+void addDirect(const BootloaderLink &link, const QString &line)
+{
+    if (link.steps.addDirect)
+        link.steps.addDirect(line);
+}
+
 TimedReply readAnswer(BootloaderLink &link, int limitMs)
 {
     const TimedReply reply = ReadReplyWithin(link.session, limitMs);
-    link.addDirect(QStringLiteral("received: ") + reply.text);
+    addDirect(link, QStringLiteral("received: ") + reply.text);
     const BootloaderAnswer answer = bootloaderAnswer(reply.text);
     if (answer == BootloaderAnswer::Ack)
-        link.addDirect(QStringLiteral("ACK"));
+        addDirect(link, QStringLiteral("ACK"));
     else if (answer == BootloaderAnswer::Refusal)
-        link.addDirect(QStringLiteral("NOT ACK"));
+        addDirect(link, QStringLiteral("NOT ACK"));
     return reply;
 }
 
 void expectAck(BootloaderLink &link, const QString &step, int limitMs = kAnswerLimitMs)
 {
     const TimedReply reply = readAnswer(link, limitMs);
-    if (bootloaderAnswer(reply.text) != BootloaderAnswer::Ack)
-        throw BootloaderStepFailed(step, reply.linkLost);
+    const BootloaderAnswer answer = bootloaderAnswer(reply.text);
+    if (answer != BootloaderAnswer::Ack)
+        throw BootloaderStepFailed(step, answer, reply.linkLost);
 }
 
 // Four address bytes, most significant first, and their checksum.
@@ -120,14 +133,15 @@ QString ReadBootloaderReply(BootloaderLink &link, int limitMs)
 
 // Byte by byte, each answer awaited before the next byte: the refusal then
 // ends on the byte it answers, and nothing of a command is left half sent.
-bool ResyncBootloader(PedalExchange::Session &session)
+Resync ResyncBootloader(PedalExchange::Session &session)
 {
     QElapsedTimer clock;
     clock.start();
     session.purgeRx();  // a late answer from before is no refusal
     int sent = 0;
     bool refused = false;
-    while (!refused && clock.elapsed() < kResyncLimitMs) {
+    bool linkLost = false;
+    while (!refused && !linkLost && clock.elapsed() < kResyncLimitMs) {
         const std::uint8_t byte = sent % 2 == 0 ? kNoCommand : complement(kNoCommand);
         session.write(QByteArray(1, char(byte)));
         ++sent;
@@ -135,8 +149,7 @@ bool ResyncBootloader(PedalExchange::Session &session)
         QElapsedTimer wait;
         wait.start();
         if (!session.WaitForReply(kResyncAnswerLimitMs)) {
-            if (wait.elapsed() < kResyncAnswerLimitMs)
-                break;  // the link failed or the editor is closing
+            linkLost = wait.elapsed() < kResyncAnswerLimitMs;  // the link failed or the editor is closing
             continue;
         }
         const std::uint32_t n = session.read();
@@ -145,7 +158,9 @@ bool ResyncBootloader(PedalExchange::Session &session)
     }
     session.log(refused ? QStringLiteral("RESYNC: bootloader waits for a command (refused after %1 bytes)").arg(sent)
                         : QStringLiteral("RESYNC: no refusal from the bootloader after %1 bytes").arg(sent));
-    return refused;
+    if (refused)
+        return Resync::Waiting;
+    return linkLost ? Resync::LinkLost : Resync::NoRefusal;
 }
 
 std::uint8_t AddressChecksum(std::uint32_t address)
@@ -163,7 +178,7 @@ std::uint8_t ChunkChecksum(const FirmwareUpgradeUnit &unit, int i, std::uint8_t 
 
 void EraseFlash(BootloaderLink &link)
 {
-    link.addDirect(QStringLiteral("Start Erase Command"));
+    addDirect(link, QStringLiteral("Start Erase Command"));
     for (const std::uint8_t byte : kEraseCommand) {
         PedalExchange::pause(kBytePauseMs);
         writeByte(link, byte);
@@ -198,12 +213,14 @@ void WriteFirmwareChunks(BootloaderLink &link)
 {
     PedalExchange::Session &session = link.session;
     FirmwareUpgradeUnit &unit = link.unit;
-    link.addDirect(QStringLiteral("Start Write Command"));
-    link.addDirect(QString());
+    addDirect(link, QStringLiteral("Start Write Command"));
+    addDirect(link, QString());
     unit.FlashAddress = kFlashStart;
-    link.progressMaximum(unit.ChunkCount);
+    if (link.steps.progressMaximum)
+        link.steps.progressMaximum(unit.ChunkCount);
     for (int i = 0; i < unit.ChunkCount; ++i) {
-        link.progressValue(i);
+        if (link.steps.progressValue)
+            link.steps.progressValue(i);
         const QString chunk = chunkName(unit, i);
         SendWriteCommand(link, chunk);
 
@@ -265,7 +282,55 @@ void SendGoCommand(BootloaderLink &link)
 
     sendAddressField(link, link.unit.FlashAddress);
     PedalExchange::pause(kGoAnswerPauseMs);
-    expectAck(link, QStringLiteral("the go address"));
+    expectAck(link, kGoAddressStep);
+}
+
+FirmwareRun UpgradeFirmware(PedalExchange::Session &session, FirmwareUpgradeUnit &unit,
+                            const FirmwareRunSteps &steps)
+{
+    SplitFirmwareIntoChunks(unit, [&session](const QString &line) { session.log(line); });
+    if (unit.HardwareRevision < kFirstRevision || unit.HardwareRevision > kLastRevision) {
+        throw EditorError(QStringLiteral("%1 is for hardware revision %2; only revisions 4 and 5 can be "
+                                         "written. Nothing was sent to the pedal.")
+                              .arg(unit.FirmwareName)
+                              .arg(unit.HardwareRevision));
+    }
+
+    using End = FirmwareRun::End;
+    // A run stopped before, or another program, may have left it inside a
+    // command; and nothing is erased unless a bootloader proves it waits.
+    switch (ResyncBootloader(session)) {
+    case Resync::Waiting:
+        break;
+    case Resync::NoRefusal:
+        return {End::NoBootloader, {}};
+    case Resync::LinkLost:
+        return {End::LinkLost, {}};
+    }
+
+    BootloaderLink link{session, unit, steps};
+    try {
+        EraseFlash(link);
+        WriteFirmwareChunks(link);
+        WriteHardwareRevision(link, unit.HardwareRevision);
+        PauseBeforeGo();
+        if (steps.beforeGo)
+            steps.beforeGo();
+        SendGoCommand(link);
+        return {End::Flashed, {}};
+    } catch (const BootloaderStepFailed &failure) {
+        session.log(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
+        if (failure.linkLost)
+            return {End::LinkLost, failure.step};
+        // Only a refusal proves the bootloader stayed: after anything else the
+        // new firmware may run, and must not be sent bootloader bytes.
+        if (failure.step == kGoAddressStep && failure.answer != BootloaderAnswer::Refusal)
+            return {End::GoUnanswered, failure.step};
+        // The bootloader may still wait for the rest of the step: it must
+        // take the next run's first command as one.
+        ResyncBootloader(session);
+        return {End::StepFailed, failure.step};
+    }
 }
 
 }  // namespace protocol

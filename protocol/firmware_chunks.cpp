@@ -15,6 +15,19 @@ void SplitFirmwareIntoChunks(FirmwareUpgradeUnit &unit, const std::function<void
                               .arg(unit.FirmwareSize)
                               .arg(kMaxImageBytes));
     }
+    // An empty image would leave the flash erased and the run report success.
+    if (unit.FirmwareSize == 0) {
+        throw EditorError(QStringLiteral("The firmware image %1 is empty. Nothing was sent to the pedal.")
+                              .arg(unit.FirmwareName));
+    }
+    // The bootloader writes whole words: it would refuse the last chunk.
+    if (unit.FirmwareSize % kWriteAlignment != 0) {
+        throw EditorError(QStringLiteral("The firmware image %1 has %2 bytes, not a multiple of %3: the bootloader "
+                                         "writes whole %3-byte words. Nothing was sent to the pedal.")
+                              .arg(unit.FirmwareName)
+                              .arg(unit.FirmwareSize)
+                              .arg(kWriteAlignment));
+    }
     unit.ChunkCount = std::uint16_t(unit.FirmwareSize / kChunkBytes);
     unit.LastChunkBytes = std::uint16_t(unit.FirmwareSize % kChunkBytes);
     log(QStringLiteral("num of chunks: ") + QString::number(unit.ChunkCount));

@@ -16,6 +16,8 @@ constexpr std::uint32_t kFlashStart = 0x08000000;             // where an image 
 constexpr std::uint32_t kRevisionRecordAddress = 0x0801FC00;  // the flash's last page
 // An image must end before the hardware-revision record's page.
 constexpr std::uint32_t kMaxImageBytes = kRevisionRecordAddress - kFlashStart;
+// The bootloader writes whole 32-bit words.
+constexpr std::uint32_t kWriteAlignment = 4;
 
 // The firmware unit's state: the chosen image, its chunk tables and the
 // address of the next Write Memory command. Kept until a new run overwrites it.
@@ -34,7 +36,8 @@ struct FirmwareUpgradeUnit {
 
 // Fills LastChunkBytes, ChunkCount and the chunk tables from FirmwareSize and
 // FirmwareHex, logging as it goes. An image that would reach the revision
-// record's page is refused (EditorError) before anything is filled.
+// record's page, an empty one and one of a length the bootloader cannot write
+// are refused (EditorError) before anything is filled.
 void SplitFirmwareIntoChunks(FirmwareUpgradeUnit &unit, const std::function<void(const QString &)> &log);
 
 // The byte count of chunk i: half the length of its hex text.

@@ -28,7 +28,7 @@ BootloaderGreeting GreetBootloader(PedalExchange::Session &session)
     greeting.answer = bootloaderAnswer(reply.text);
     greeting.ready = greeting.answer == BootloaderAnswer::Ack;
     if (!greeting.ready && !reply.linkLost)
-        greeting.ready = ResyncBootloader(session);
+        greeting.ready = ResyncBootloader(session) == Resync::Waiting;
     return greeting;
 }
 

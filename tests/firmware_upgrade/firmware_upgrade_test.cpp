@@ -177,6 +177,56 @@ TEST_F(FirmwareWindowTest, AStoppedRunCanBeStartedAgain)
     }
 }
 
+// The jump takes effect but its answer is lost: everything was written, and
+// nothing more may reach the firmware that may run now.
+TEST_F(FirmwareWindowTest, ALostAnswerToTheGoAddressSaysWhatIsKnown)
+{
+    const QByteArray image = resource(QStringLiteral("firmware_4"));
+    choose(QStringLiteral("Firmware_4"));
+    pedal.bootloader().failAt(294, Fault::silence);
+    clickUpgrade();
+
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{kComplete, "Every block of the firmware was written and acknowledged, but the answer to "
+                                      "the go address did not come. The pedal may already have restarted with its "
+                                      "new firmware; switch it off and on to be sure."}));
+    const std::vector<QByteArray> steps = sim_test::imageRun(image, 4);
+    EXPECT_EQ(pedal.written(), sim_test::resync() + joined(steps, steps.size()));
+    EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+    EXPECT_FALSE(form().btnUpgradeFirmware->isEnabled());
+    EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+}
+
+// The box's advice, followed: into the bootloader again, Disconnect and
+// Connect, and the next run flashes the image.
+TEST_F(FirmwareWindowTest, ABootloaderThatDoesNotAnswerIsNotErasedAndTheAdviceWorks)
+{
+    const QByteArray image = resource(QStringLiteral("firmware_5"));
+    choose(QStringLiteral("Firmware_5"));
+    pedal.setSilent(true);
+    clickUpgrade();
+    EXPECT_EQ(dialogs.texts(Kind::Error),
+              QStringList{"The bootloader does not answer, so nothing was erased or written. Put the pedal into its "
+                          "bootloader again, then choose Disconnect and Connect with Upgrade Mode on, and start the "
+                          "upgrade again."});
+    EXPECT_FALSE(pedal.written().isEmpty());
+    EXPECT_FALSE(pedal.written().contains(QByteArray::fromHex("43BC")));
+    EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
+
+    pedal.setSilent(false);
+    pedal.setBootloaderMode(true);
+    dialogs.clear();
+    main().menuDisconnect->trigger();
+    main().menuConnect->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
+    dialogs.clear();
+    clickUpgrade();
+    EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
+    EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+}
+
 TEST_F(FirmwareWindowTest, RunHoldsThePedalTheControlsAndTheConnectionUntilItEnds)
 {
     const std::vector<QAction *> locked = {main().menuScan, main().menuConnect, main().menuDisconnect,

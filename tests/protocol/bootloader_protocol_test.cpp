@@ -26,11 +26,20 @@ QByteArray image(int size)
     return bytes;
 }
 
-FirmwareUpgradeUnit unitFor(const QByteArray &bytes, QStringList *log = nullptr)
+// The unit as the window leaves it for a run: the image loaded, nothing split yet.
+FirmwareUpgradeUnit unitFor(const QByteArray &bytes, int revision = 4)
 {
     FirmwareUpgradeUnit unit;
+    unit.FirmwareName = QStringLiteral("Firmware_%1").arg(revision);
+    unit.HardwareRevision = revision;
     unit.FirmwareSize = std::uint32_t(bytes.size());
     unit.FirmwareHex = protocol::hex::fromBytes(bytes);
+    return unit;
+}
+
+FirmwareUpgradeUnit splitUnit(const QByteArray &bytes, QStringList *log = nullptr)
+{
+    FirmwareUpgradeUnit unit = unitFor(bytes);
     SplitFirmwareIntoChunks(unit, [log](const QString &line) {
         if (log)
             *log << line;
@@ -50,8 +59,7 @@ TEST(FirmwareChunks, SizesAndTheLastChunk)
          {"num of chunks: 94", "num of byte last chunk: 232", "num of bytes last chunk: 232"}},
         {27164, 107, 28, {"num of chunks: 106", "num of byte last chunk: 28", "num of bytes last chunk: 28"}},
         {512, 2, 256, {"num of chunks: 2", "num of byte last chunk: 0", "num of bytes last chunk: 256"}},
-        {1, 1, 1, {"num of chunks: 0", "num of byte last chunk: 1", "num of bytes last chunk: 1"}},
-        {0, 0, 0, {"num of chunks: 0", "num of byte last chunk: 0"}},
+        {4, 1, 4, {"num of chunks: 0", "num of byte last chunk: 4", "num of bytes last chunk: 4"}},
         // Up to the hardware-revision record's page.
         {130048, 508, 256, {"num of chunks: 508", "num of byte last chunk: 0", "num of bytes last chunk: 256"}},
     };
@@ -59,7 +67,7 @@ TEST(FirmwareChunks, SizesAndTheLastChunk)
         SCOPED_TRACE(c.size);
         const QByteArray bytes = image(c.size);
         QStringList log;
-        const FirmwareUpgradeUnit unit = unitFor(bytes, &log);
+        const FirmwareUpgradeUnit unit = splitUnit(bytes, &log);
         EXPECT_EQ(log, c.log);
         ASSERT_EQ(unit.ChunkCount, c.chunks);
         QByteArray joined;
@@ -70,33 +78,9 @@ TEST(FirmwareChunks, SizesAndTheLastChunk)
         }
         EXPECT_EQ(joined, bytes);
     }
-}
-
-TEST(FirmwareChunks, ImageThatReachesTheRevisionRecordIsRefused)
-{
-    const FirmwareUpgradeUnit largest = unitFor(image(130048));
+    const FirmwareUpgradeUnit largest = splitUnit(image(130048));
     EXPECT_EQ(0x08000000u + 256u * (largest.ChunkCount - 1u) + std::uint32_t(chunkSize(largest, 507)),
               0x0801FC00u);
-
-    for (const int size : {130049, 131072, 131073}) {
-        SCOPED_TRACE(size);
-        QStringList log;
-        FirmwareUpgradeUnit unit;
-        unit.FirmwareName = QStringLiteral("Firmware_9");
-        unit.FirmwareSize = std::uint32_t(size);
-        unit.FirmwareHex = hex::fromBytes(image(size));
-        try {
-            SplitFirmwareIntoChunks(unit, [&log](const QString &line) { log << line; });
-            ADD_FAILURE() << "accepted";
-        } catch (const protocol::EditorError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("The firmware image Firmware_9 has %1 bytes, more than the 130048 "
-                                                  "bytes before the pedal's hardware-revision record. Nothing was "
-                                                  "sent to the pedal.")
-                                       .arg(size));
-        }
-        EXPECT_TRUE(log.isEmpty());
-        EXPECT_EQ(unit.ChunkCount, 0);
-    }
 }
 
 TEST(BootloaderChecksums, AddressAndChunk)
@@ -108,13 +92,14 @@ TEST(BootloaderChecksums, AddressAndChunk)
     for (const auto &a : addresses)
         EXPECT_EQ(AddressChecksum(a.address), a.checksum) << std::hex << a.address;
 
-    const FirmwareUpgradeUnit unit = unitFor(hexBytes("01 02 04 08") + QByteArray(252, '\0') + hexBytes("10 20 40"));
+    const FirmwareUpgradeUnit unit =
+        splitUnit(hexBytes("01 02 04 08") + QByteArray(252, '\0') + hexBytes("10 20 40 80"));
     EXPECT_EQ(ChunkChecksum(unit, 0, 0xFF), 0xFF ^ 0x0F);
     EXPECT_EQ(ChunkChecksum(unit, 0, 0x01), 0x01 ^ 0x03);  // only the first two bytes count
     EXPECT_EQ(ChunkChecksum(unit, 1, 0x02), 0x02 ^ 0x70);
 }
 
-// The bootloader greeted by Connect (its step 1), then the protocol run.
+// The bootloader greeted by Connect (its step 1), then the run the window makes.
 class BootloaderProtocolTest : public EditorTest {
 protected:
     void SetUp() override
@@ -126,18 +111,15 @@ protected:
         pedal.clearWritten();
     }
 
-    // Erase, chunks, record for `revision` and go, as the window runs them.
-    void run(FirmwareUpgradeUnit &unit, int revision)
+    FirmwareRun run(FirmwareUpgradeUnit &unit)
     {
-        auto session = app->exchange.begin();
-        ASSERT_TRUE(session);
-        BootloaderLink link{*session, unit, [this](const QString &line) { app->addToMemo(line); },
-                            [this](int maximum) { progress.push_back({maximum, -1}); },
-                            [this](int value) { progress.push_back({progress.back().first, value}); }};
-        EraseFlash(link);
-        WriteFirmwareChunks(link);
-        WriteHardwareRevision(link, revision);
-        SendGoCommand(link);
+        auto session = app->exchange.begin(PedalExchange::Peer::Bootloader);
+        EXPECT_TRUE(session);
+        const FirmwareRunSteps steps{[this](const QString &line) { app->addToMemo(line); },
+                                     [this](int maximum) { progress.push_back({maximum, -1}); },
+                                     [this](int value) { progress.push_back({progress.back().first, value}); },
+                                     [this] { sentBeforeGo = pedal.written(); }};
+        return UpgradeFirmware(*session, unit, steps);
     }
 
     // A new editor and a bootloader restarted into its greeting.
@@ -158,24 +140,33 @@ protected:
         return lines.mid(lines.size() - last).join(QLatin1Char('|'));
     }
 
-    QByteArray sentFor(const QByteArray &bytes, int revision)
-    {
-        QByteArray all;
-        for (const QByteArray &step : sim_test::imageRun(bytes, revision))
-            all += step;
-        return all;
-    }
-
     std::vector<std::pair<int, int>> progress;
+    QByteArray sentBeforeGo;
 };
+
+// Nothing but the resync's two bytes, in turn.
+bool onlyResync(const QByteArray &bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != sim_test::resync()[i % 2])
+            return false;
+    }
+    return true;
+}
 
 TEST_F(BootloaderProtocolTest, RunWritesTheImageTheRecordAndStartsIt)
 {
     const QByteArray bytes = image(600);
-    FirmwareUpgradeUnit unit = unitFor(bytes);
-    run(unit, 5);
+    FirmwareUpgradeUnit unit = unitFor(bytes, 5);
+    EXPECT_EQ(run(unit).end, FirmwareRun::End::Flashed);
 
-    EXPECT_EQ(pedal.written(), sentFor(bytes, 5));
+    const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 5);
+    QByteArray all = sim_test::resync();
+    for (const QByteArray &step : steps)
+        all += step;
+    EXPECT_EQ(pedal.written(), all);
+    // Go comes after the window's step: the flash is written, the pedal not yet started.
+    EXPECT_EQ(sentBeforeGo, all.left(all.size() - 7));
     const sim::Bootloader &loader = pedal.bootloader();
     EXPECT_EQ(loader.flash(0x08000000, 600), bytes);
     EXPECT_EQ(loader.flash(0x0801FC00, 8), hexBytes("05 00000000000000"));
@@ -184,6 +175,8 @@ TEST_F(BootloaderProtocolTest, RunWritesTheImageTheRecordAndStartsIt)
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{3, -1}, {3, 0}, {3, 1}, {3, 2}}));
 
     const QStringList lines = log();
+    EXPECT_TRUE(lines.contains(QStringLiteral("num of chunks: 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RESYNC: bootloader waits for a command (refused after 2 bytes)")));
     const QStringList lastChunk = {"SEND WRITE COMMAND", "received: 79", "ACK", "SEND ADDRESS + CHECKSUM",
                                    "Address: 08000200", "address checksum: 0A", "received: 79", "ACK",
                                    "SEND N BYTE + DATA + CHECKSUM", "N_byte: 57", "chunk size: 88",
@@ -197,58 +190,119 @@ TEST_F(BootloaderProtocolTest, RunWritesTheImageTheRecordAndStartsIt)
     EXPECT_TRUE(lines.contains(QStringLiteral("address checksum: F5")));
 }
 
-TEST_F(BootloaderProtocolTest, EmptyImageStillErasesWritesTheRecordAndGoes)
+// An empty image would erase the pedal and report success; a length that is
+// not whole words would be refused at its last chunk, every time.
+TEST_F(BootloaderProtocolTest, ImagesTheBootloaderCannotTakeAreRefusedBeforeAnyByte)
 {
-    FirmwareUpgradeUnit unit = unitFor(QByteArray());
-    run(unit, 4);
-    EXPECT_EQ(pedal.written(), sentFor(QByteArray(), 4));
-    EXPECT_TRUE(pedal.written().contains(hexBytes("0801FC00F5 07 04 00000000000000 03")));
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, -1}}));
-    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+    const QString tooLarge = QStringLiteral("The firmware image Firmware_4 has %1 bytes, more than the 130048 bytes "
+                                            "before the pedal's hardware-revision record. Nothing was sent to the "
+                                            "pedal.");
+    const QString notWords = QStringLiteral("The firmware image Firmware_4 has %1 bytes, not a multiple of 4: the "
+                                            "bootloader writes whole 4-byte words. Nothing was sent to the pedal.");
+    const struct {
+        int size;
+        int revision;
+        QString error;
+    } cases[] = {
+        {130049, 4, tooLarge.arg(130049)},
+        {131072, 4, tooLarge.arg(131072)},
+        {131073, 4, tooLarge.arg(131073)},
+        {0, 4, QStringLiteral("The firmware image Firmware_4 is empty. Nothing was sent to the pedal.")},
+        {1, 4, notWords.arg(1)},
+        {3, 4, notWords.arg(3)},
+        {24297, 4, notWords.arg(24297)},
+        {130046, 4, notWords.arg(130046)},
+        {600, 6,
+         QStringLiteral("Firmware_6 is for hardware revision 6; only revisions 4 and 5 can be written. Nothing was "
+                        "sent to the pedal.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        FirmwareUpgradeUnit unit = unitFor(image(c.size), c.revision);
+        QString error;
+        try {
+            run(unit);
+            ADD_FAILURE() << "accepted";
+        } catch (const EditorError &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(pedal.written().isEmpty());
+    }
 }
 
-// Steps of a 600-byte image after the sync (1): erase 2-3, chunk i 4+3i to 6+3i,
-// the record 13-15, go 16-17.
+// Steps of a 600-byte image after the sync (1): the resync 2, erase 3-4,
+// chunk i 5+3i to 7+3i, the record 14-16, go 17-18.
 TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
 {
     const QByteArray bytes = image(600);
     const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 4);
+    using End = FirmwareRun::End;
     const struct {
         const char *name;
         int step;
         Fault fault;
+        End end;
         const char *failed;
         QStringList lastLines;
     } cases[] = {
-        {"refused erase", 3, Fault::nack, "the erase of the flash", {"received: 1F", "NOT ACK"}},
-        {"refused data of a middle chunk", 9, Fault::nack, "the data of chunk 2 of 3", {"received: 1F", "NOT ACK"}},
-        {"refused record", 15, Fault::nack, "the hardware-revision record", {"received: 1F", "NOT ACK"}},
-        {"silent address", 8, Fault::silence, "the address of chunk 2 of 3", {"received: "}},
-        {"silent data of the first chunk", 6, Fault::silence, "the data of chunk 1 of 3", {"received: "}},
-        {"refused write command of the last chunk", 10, Fault::nack, "the write command for chunk 3 of 3",
+        {"refused erase", 4, Fault::nack, End::StepFailed, "the erase of the flash", {"received: 1F", "NOT ACK"}},
+        {"refused data of a middle chunk", 10, Fault::nack, End::StepFailed, "the data of chunk 2 of 3",
          {"received: 1F", "NOT ACK"}},
-        {"refused go address", 17, Fault::nack, "the go address", {"received: 1F", "NOT ACK"}},
-        {"silent go", 16, Fault::silence, "the go command", {"received: "}},
+        {"refused record", 16, Fault::nack, End::StepFailed, "the hardware-revision record",
+         {"received: 1F", "NOT ACK"}},
+        {"silent address", 9, Fault::silence, End::StepFailed, "the address of chunk 2 of 3", {"received: "}},
+        {"silent data of the first chunk", 7, Fault::silence, End::StepFailed, "the data of chunk 1 of 3",
+         {"received: "}},
+        {"refused write command of the last chunk", 11, Fault::nack, End::StepFailed,
+         "the write command for chunk 3 of 3", {"received: 1F", "NOT ACK"}},
+        {"silent go", 17, Fault::silence, End::StepFailed, "the go command", {"received: "}},
+        // Refused, the address leaves the bootloader waiting for a command.
+        {"refused go address", 18, Fault::nack, End::StepFailed, "the go address", {"received: 1F", "NOT ACK"}},
+        // Lost, the jump may have been taken: nothing more may reach the new firmware.
+        {"silent go address", 18, Fault::silence, End::GoUnanswered, "the go address", {"received: "}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         restartEditor();
         pedal.bootloader().failAt(c.step, c.fault);
         FirmwareUpgradeUnit unit = unitFor(bytes);
-        QString failed;
-        try {
-            run(unit, 4);
-        } catch (const BootloaderStepFailed &e) {
-            failed = e.step;
-        }
-        EXPECT_EQ(failed, QString::fromLatin1(c.failed));
-        QByteArray upToTheStep;
-        for (int i = 0; i + 2 <= c.step; ++i)
+        const FirmwareRun result = run(unit);
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(result.step, QString::fromLatin1(c.failed));
+        QByteArray upToTheStep = sim_test::resync();
+        for (int i = 0; i + 3 <= c.step; ++i)
             upToTheStep += steps[size_t(i)];
-        EXPECT_EQ(pedal.written(), upToTheStep);
-        EXPECT_EQ(protocolLog(int(c.lastLines.size())), c.lastLines.join(QLatin1Char('|')));
-        EXPECT_FALSE(pedal.bootloader().goAddress());
+        ASSERT_TRUE(pedal.written().startsWith(upToTheStep)) << pedal.written().toHex(' ').toStdString();
+        const QByteArray after = pedal.written().mid(upToTheStep.size());
+        if (c.end == End::GoUnanswered) {
+            EXPECT_TRUE(after.isEmpty()) << after.toHex(' ').toStdString();
+            EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+        } else {
+            // Only the resync follows a fault, and it ends on the bootloader's refusal.
+            EXPECT_TRUE(onlyResync(after)) << after.toHex(' ').toStdString();
+            EXPECT_TRUE(log().last().startsWith(QLatin1String("RESYNC: bootloader waits for a command")));
+            EXPECT_FALSE(pedal.bootloader().goAddress());
+        }
+        EXPECT_TRUE(log().contains("Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed)));
+        const QStringList lines = log();
+        const int stopped = int(lines.lastIndexOf("Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed)));
+        QStringList beforeStop = lines.mid(0, stopped);
+        beforeStop.removeIf([](const QString &line) { return line.startsWith(QLatin1String("num of bytes")); });
+        EXPECT_EQ(beforeStop.mid(beforeStop.size() - int(c.lastLines.size())), c.lastLines);
     }
+}
+
+// Asleep or gone, a bootloader that does not refuse the resync is no
+// bootloader waiting for a command: nothing is erased.
+TEST_F(BootloaderProtocolTest, ABootloaderThatDoesNotAnswerTheResyncIsNotErased)
+{
+    pedal.setSilent(true);
+    FirmwareUpgradeUnit unit = unitFor(image(600));
+    EXPECT_EQ(run(unit).end, FirmwareRun::End::NoBootloader);
+    EXPECT_TRUE(onlyResync(pedal.written())) << pedal.written().toHex(' ').toStdString();
+    EXPECT_TRUE(log().last().startsWith(QLatin1String("RESYNC: no refusal from the bootloader after ")));
+    EXPECT_TRUE(progress.empty());
 }
 
 // From the simulated pedal's trace: every byte written, every answer read, and
@@ -260,7 +314,7 @@ TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
     ASSERT_TRUE(pedal.setTraceFile(path));
     const QByteArray bytes = image(300);
     FirmwareUpgradeUnit unit = unitFor(bytes);
-    run(unit, 4);
+    ASSERT_EQ(run(unit).end, FirmwareRun::End::Flashed);
 
     struct Event {
         double ms;
@@ -289,12 +343,17 @@ TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
     const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 4);
     ASSERT_EQ(kinds.size(), steps.size());
 
-    std::size_t at = 0;
+    // The resync first: a byte that finds no answer, then its refusal.
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_FALSE(events[0].answer);
+    EXPECT_FALSE(events[1].answer);
+    EXPECT_TRUE(events[2].answer);
+    std::size_t at = 3;
     for (std::size_t step = 0; step < steps.size(); ++step) {
         SCOPED_TRACE(step);
         const int n = int(steps[step].size());
         ASSERT_LE(at + std::size_t(n) + 1, events.size());
-        if (step > 0 && kinds[step] == Erase) {  // a pause before every erase byte
+        if (kinds[step] == Erase) {  // a pause before every erase byte
             EXPECT_GE(events[at].ms - events[at - 1].ms, 1.0);
         }
         for (int k = 1; k < n; ++k) {
@@ -317,8 +376,9 @@ TEST_F(BootloaderProtocolTest, DisconnectEndsAWaitForASilentBootloader)
     pedal.setSilent(true);
     QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
     FirmwareUpgradeUnit unit = unitFor(image(4));
-    EXPECT_THROW(run(unit, 4), BootloaderStepFailed);
-    EXPECT_EQ(pedal.written(), hexBytes("43BC"));
+    EXPECT_EQ(run(unit).end, FirmwareRun::End::LinkLost);
+    EXPECT_FALSE(pedal.written().isEmpty());
+    EXPECT_TRUE(onlyResync(pedal.written())) << pedal.written().toHex(' ').toStdString();
 }
 
 }  // namespace
