@@ -67,14 +67,14 @@ void TformFXParameters::SendMultiSwitchValue(int k)
 
 void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logPrefix, bool toMemo)
 {
-    const protocol::params::SetParameter message = protocol::params::SetParameterMessage(ctx_.fx.ParamAddresses[k], value);
+    const protocol::params::ParameterMessage message =
+        protocol::params::SetParameterMessage(ctx_.fx.ParamAddresses[k], value);
     const QString line = logPrefix + QString::number(k) + QStringLiteral(": ") + message.hex;
     if (toMemo)
         ctx_.addToMemo(line);
     else
         ctx_.PrintLog(line);
-    // Held while another exchange runs, and sent when it ends.
-    ctx_.exchange.sendShort(protocol::PedalExchange::ShortKey{k, protocol::PedalExchange::ShortKey::Value}, message.bytes, false);
+    protocol::SetParameter(ctx_.exchange, k, message);
 }
 
 void TformFXParameters::ApplyParameterValues()

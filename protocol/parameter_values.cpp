@@ -29,10 +29,10 @@ std::optional<std::int32_t> SelectorValue(std::uint32_t optionCount, int index)
     return static_cast<std::int32_t>(kSteps / optionCount * static_cast<std::uint32_t>(index));
 }
 
-SetParameter SetParameterMessage(const QString &address, std::int32_t value)
+ParameterMessage SetParameterMessage(const QString &address, std::int32_t value)
 {
     const std::uint32_t shifted = static_cast<std::uint32_t>(value) << kValueShift;
-    SetParameter message;
+    ParameterMessage message;
     message.hex = hex::fromBytes(&kSetParameter, 1) + address
                   + QStringLiteral("%1").arg(shifted, 8, 16, QLatin1Char('0')).toUpper();
     message.bytes = QByteArray(kMessageBytes, '\0');
@@ -62,3 +62,12 @@ int SelectorIndexForValue(std::int32_t value, std::uint32_t optionCount)
 }
 
 }  // namespace protocol::params
+
+namespace protocol {
+
+void SetParameter(PedalExchange &exchange, int control, const params::ParameterMessage &message)
+{
+    exchange.sendShort({control, PedalExchange::ShortKey::Value}, message.bytes, false);
+}
+
+}  // namespace protocol

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/pedal_exchange.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,12 +24,12 @@ inline std::int32_t SwitchValue(bool on) { return on ? kMaxValue : 0; }
 // option selected.
 std::optional<std::int32_t> SelectorValue(std::uint32_t optionCount, int index);
 
-struct SetParameter {
+struct ParameterMessage {
     QString hex;       // the 14 upper-case digits, as logged
     QByteArray bytes;  // the 7 bytes written
 };
 // 01, the address text as it stands, value x 8192 in 32 bits.
-SetParameter SetParameterMessage(const QString &address, std::int32_t value);
+ParameterMessage SetParameterMessage(const QString &address, std::int32_t value);
 
 // Four bytes, most significant first, as a signed number divided by 8192
 // toward zero.
@@ -38,3 +40,12 @@ std::int32_t DecodeParameterValue(const std::uint8_t *bytes);
 int SelectorIndexForValue(std::int32_t value, std::uint32_t optionCount);
 
 }  // namespace protocol::params
+
+namespace protocol {
+
+// Sends the set-parameter message of a control at once, or holds it while
+// another exchange runs: the latest of each control goes out when it ends.
+// Nothing is read.
+void SetParameter(PedalExchange &exchange, int control, const params::ParameterMessage &message);
+
+}  // namespace protocol

@@ -5,6 +5,7 @@
 #include "protocol/effect_info.h"
 #include "protocol/effect_upload.h"
 #include "protocol/limits.h"
+#include "protocol/parameter_values.h"
 #include "protocol/read_request.h"
 
 #include <QElapsedTimer>
@@ -88,6 +89,28 @@ TEST_F(EffectCommandsTest, AssignmentsAndLimitsComeBackThroughTheReadRequest)
     EXPECT_EQ(readBack.minimums[1], 512u);
     EXPECT_EQ(readBack.maximums[1], 1000u);
     EXPECT_EQ(readBack.maximums[0], 1023u);  // never set: the full range
+}
+
+// A move goes out at once, without a purge; during an exchange only the
+// latest value of each control follows it, in control order.
+TEST_F(EffectCommandsTest, SetParameterSendsAtOnceOrTheLatestOfEachControlAfterTheExchange)
+{
+    const auto message = [](const char *address, std::int32_t value) {
+        return params::SetParameterMessage(QString::fromLatin1(address), value);
+    };
+    SetParameter(exchange, 3, message("0040", 512));
+    EXPECT_EQ(pedal.written(), QByteArray("\x01\x00\x40\x00\x40\x00\x00", 7));
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 0);
+
+    pedal.clearWritten();
+    {
+        const PedalExchange::Session held = session();
+        SetParameter(exchange, 2, message("0030", 1));
+        SetParameter(exchange, 0, message("0010", 2));
+        SetParameter(exchange, 2, message("0030", 3));
+        EXPECT_TRUE(pedal.written().isEmpty());
+    }
+    EXPECT_EQ(pedal.written(), message("0010", 2).bytes + message("0030", 3).bytes);
 }
 
 TEST_F(EffectCommandsTest, ReadRequestPausesBeforeItWaitsAndGivesNothingWhenTheWaitGivesUp)

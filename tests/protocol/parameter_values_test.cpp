@@ -53,7 +53,7 @@ TEST(SetParameterMessage, OneAddressAndTheValueShiftedBy13Bits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hex);
-        const protocol::params::SetParameter message = protocol::params::SetParameterMessage(QString::fromLatin1(c.address), c.value);
+        const protocol::params::ParameterMessage message = protocol::params::SetParameterMessage(QString::fromLatin1(c.address), c.value);
         EXPECT_EQ(message.hex, QString::fromLatin1(c.hex));
         EXPECT_EQ(message.bytes, QByteArray::fromHex(c.hex));
     }
