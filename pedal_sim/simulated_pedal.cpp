@@ -493,8 +493,11 @@ usb::Status SimulatedPedal::purge(usb::Handle handle, std::uint32_t mask)
     if (const usb::Status status = refused(Call::purge, handle); status != usb::status::ok)
         return status;
     ++purges_[mask];
-    if (mask & usb::purgeRx)
+    if (mask & usb::purgeRx) {
+        // What has come in by now goes too, though the host never asked for it.
+        releaseReplies();
         rxQueue_.clear();
+    }
     return usb::status::ok;
 }
 

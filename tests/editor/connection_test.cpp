@@ -165,6 +165,7 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         bool upgradeEnabled;
         const char *sent;  // as hex; a resync that finds nobody goes on until its limit
         bool sentExactly;
+        const char *stale = "";  // waiting in the receive queue before the sync byte
     } cases[] = {
         {"acknowledged", 0x79, "", "received Byte: 79", "Connection to bootloader succeeded", true, "7F", true},
         // Asleep, it answers nothing but the sync byte: the resync gets no refusal.
@@ -177,6 +178,9 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         // Inside a write command: the sync byte is taken for an address byte.
         {"inside a command", 0x79, "7F 31CE", "received Byte: ", "Connection to bootloader succeeded", true,
          "7F 0AF5 0AF5", true},
+        // A byte left from before is no answer to this sync.
+        {"stale byte queued", 0x79, "", "received Byte: 79", "Connection to bootloader succeeded", true, "7F", true,
+         "1F"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +189,8 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         pedal.setSyncAnswer(c.answer);
         for (const char byte : QByteArray::fromHex(c.before))
             pedal.bootloader().feed(std::uint8_t(byte));
+        if (*c.stale)
+            pedal.queueReply(sim::Reply::whole(QByteArray::fromHex(c.stale)));
         app->main.FirmwareUpgradeMode = true;
         if (!c.answer)
             QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
