@@ -4,11 +4,13 @@
 // figure is one line that ends "ratio=R goal<=G".
 //
 //   kalven_bench                 all measurements
-//   kalven_bench --startup KIND SPAWN_NS
-//                                (internal) one start-up of KIND = editor|bare,
-//                                timed from SPAWN_NS on the monotonic clock
+//   kalven_bench N [N ...]       only the figures numbered N
+//   kalven_bench --startup SPAWN_TICKS
+//                                (internal) one start-up of the editor, timed
+//                                from SPAWN_TICKS on the monotonic clock
 #include "app/editor_app.h"
 #include "bench/firmware_bench.h"
+#include "bench/startup_probe.h"
 #include "editor/PrintConsole.h"
 #include "editor/main.h"
 #include "fx_parameters/FXParameters.h"
@@ -164,20 +166,10 @@ private:
     usb::Driver &inner_;
 };
 
-// Shows the window and returns once its first expose (and with it the first paint) was processed.
-bool showAndWaitExposed(QWidget &window, int timeoutMs = 10000)
-{
-    window.show();
-    const auto start = Clock::now();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed())) {
-        if (msSince(start) > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using startup_probe::showAndWaitExposed;
 
-// The bare window to compare with: it paints one line of text, so it loads the fonts too.
+// The bare window to compare with in this process: it paints one line of text,
+// so it loads the fonts too.
 std::unique_ptr<QWidget> makeTextWindow()
 {
     auto window = std::make_unique<QLabel>(QStringLiteral("KALVEN Editor"));
@@ -203,35 +195,15 @@ double startOnce(bool editor)
     return msSince(start);
 }
 
-// Child mode: one start-up, printed as "<ms since spawn> <ms since main()>".
+// Child mode: the editor's start-up, printed as "<ms since spawn> <ms since main()>".
 int runStartupChild(int argc, char **argv, Clock::time_point mainStart)
 {
-    const bool editor = argc > 2 && qstrcmp(argv[2], "editor") == 0;
-    const Clock::time_point spawned{Clock::duration{argc > 3 ? std::strtoll(argv[3], nullptr, 10) : 0}};
+    const Clock::time_point spawned = startup_probe::spawnedAt(argc > 2 ? argv[2] : nullptr);
     QApplication application(argc, argv);
-    double shownFromMain = -1;
-    {
-        std::unique_ptr<sim::SimulatedPedal> pedal;
-        std::unique_ptr<BenchDialogs> dialogs;
-        std::unique_ptr<EditorApp> app;
-        QWidget *window = nullptr;
-        std::unique_ptr<QWidget> bare;
-        if (editor) {
-            pedal = std::make_unique<sim::SimulatedPedal>();
-            dialogs = std::make_unique<BenchDialogs>();
-            app = std::make_unique<EditorApp>(*pedal, *dialogs);
-            window = app->formMain.get();
-        } else {
-            bare = makeTextWindow();
-            window = bare.get();
-        }
-        if (showAndWaitExposed(*window))
-            shownFromMain = msSince(mainStart);
-        const auto now = Clock::now();
-        std::printf("%.3f %.3f\n", shownFromMain < 0 ? -1.0 : msSince(spawned, now), shownFromMain);
-        std::fflush(stdout);
-    }
-    return shownFromMain < 0 ? 1 : 0;
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app(pedal, dialogs);
+    return startup_probe::reportFirstExpose(*app.formMain, spawned, mainStart);
 }
 
 struct StartupSample {
@@ -239,13 +211,16 @@ struct StartupSample {
     double fromMain = -1;
 };
 
-StartupSample spawnStartup(const char *kind)
+// The editor is this program in child mode; the bare window an executable of its own beside it.
+StartupSample spawnStartup(bool editor)
 {
     QProcess child;
     const auto spawned = Clock::now();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--startup"), QString::fromLatin1(kind),
-                 QString::number(qlonglong(spawned.time_since_epoch().count()))});
+    const QString ticks = QString::number(qlonglong(spawned.time_since_epoch().count()));
+    if (editor)
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), ticks});
+    else
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kalven_bare_window"), {ticks});
     StartupSample sample;
     if (!child.waitForFinished(30000))
         return sample;
@@ -263,14 +238,15 @@ void benchStartup()
     // Separate processes, alternating, so both kinds pay the process start-up.
     std::vector<double> spawnEditor, spawnBare, mainEditor, mainBare;
     for (int i = 0; i < kRuns; ++i) {
-        const StartupSample bare = spawnStartup("bare");
-        const StartupSample editor = spawnStartup("editor");
+        const StartupSample bare = spawnStartup(false);
+        const StartupSample editor = spawnStartup(true);
         spawnBare.push_back(bare.fromSpawn), mainBare.push_back(bare.fromMain);
         spawnEditor.push_back(editor.fromSpawn), mainEditor.push_back(editor.fromMain);
     }
     figure("1. Start-up",
            QStringLiteral("process spawn -> window exposed, median of %1: %2 ms").arg(kRuns).arg(median(spawnEditor), 0, 'f', 1),
-           QStringLiteral("floor: a bare window painting one line of text %1 ms").arg(median(spawnBare), 0, 'f', 1),
+           QStringLiteral("floor: kalven_bare_window, an executable on Qt's widgets alone whose window paints one "
+                          "line of text, %1 ms").arg(median(spawnBare), 0, 'f', 1),
            median(spawnEditor) / median(spawnBare), 1.5);
     std::printf("   main() first line -> window exposed: editor median %.1f ms, first %.1f ms"
                 " | text window median %.1f ms, first %.1f ms\n",
@@ -763,15 +739,31 @@ int main(int argc, char **argv)
 
     QApplication application(argc, argv);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    benchStartup();
-    benchSilentPedal();
-    benchUpload();
-    benchRequest();
-    benchFirmwareRun();
-    benchLog();
-    benchHugeLine();
-    benchParameterWindow();
-    benchLoadIR();
+    // Figure numbers given: only those.
+    std::vector<int> only;
+    for (int i = 1; i < argc; ++i)
+        only.push_back(std::atoi(argv[i]));
+    const auto wanted = [&only](int number) {
+        return only.empty() || std::find(only.begin(), only.end(), number) != only.end();
+    };
+    if (wanted(1))
+        benchStartup();
+    if (wanted(2))
+        benchSilentPedal();
+    if (wanted(3))
+        benchUpload();
+    if (wanted(4))
+        benchRequest();
+    if (wanted(5))
+        benchFirmwareRun();
+    if (wanted(6)) {
+        benchLog();
+        benchHugeLine();
+    }
+    if (wanted(7))
+        benchParameterWindow();
+    if (wanted(8))
+        benchLoadIR();
     std::printf("total bench time: %.1f s\n", msSince(mainStart) / 1000.0);
     return 0;
 }

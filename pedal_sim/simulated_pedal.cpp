@@ -456,17 +456,25 @@ usb::Status SimulatedPedal::write(usb::Handle handle, const std::uint8_t *buffer
     trace("host>pedal", bytes);
     answerAt_ = Clock::now();
     if (lineRate_) {
-        // The line's clock runs on from where it was free, so that a thread
-        // waking late from one write is not charged again by the next; a line
-        // idle for longer starts afresh.
-        if (answerAt_ - lineFreeAt_ > kLineIdle)
+        // The line keeps its own schedule. A host that is late only because
+        // this pedal woke it late from its writes (a real chip takes the bytes
+        // into its buffer at once) finds the line still busy; a host idle for
+        // longer finds it idle, and its bytes start now.
+        if (answerAt_ - wokeLate_ - lineFreeAt_ > kLineIdle) {
             lineFreeAt_ = answerAt_;
+            wokeLate_ = {};
+        }
         lineFreeAt_ += lineTime(bytes.size());
         answerAt_ = lineFreeAt_;
     }
     hostWrote(bytes);
-    if (lineRate_ && !bytes.isEmpty())
-        std::this_thread::sleep_until(lineFreeAt_ - lineTime(1));
+    if (lineRate_ && !bytes.isEmpty()) {
+        const Clock::time_point wake = lineFreeAt_ - lineTime(1);
+        if (wake > Clock::now()) {
+            std::this_thread::sleep_until(wake);
+            wokeLate_ += Clock::now() - wake;
+        }
+    }
     written = count;
     return usb::status::ok;
 }

@@ -209,6 +209,7 @@ private:
     Clock::time_point lineFreeAt_;       // host to pedal
     Clock::time_point replyLineFreeAt_;  // pedal to host
     Clock::time_point answerAt_;         // when the pedal has what the host writes
+    Clock::duration wokeLate_{};         // how far its own late wake-ups put the host behind the line
     usb::ReceiveNotifier notifier_;
     QTimer noticeTimer_;
     QFile traceFile_;

@@ -193,7 +193,7 @@ void EraseFlash(BootloaderLink &link)
     expectAck(link, QStringLiteral("the erase of the flash"), kEraseAnswerLimitMs);
 }
 
-void SendWriteCommand(BootloaderLink &link, const QString &target)
+void SendWriteCommand(BootloaderLink &link, const QString &target, const std::function<void()> &whileItWaits)
 {
     PedalExchange::Session &session = link.session;
     session.log(QStringLiteral("SEND WRITE COMMAND"));
@@ -201,7 +201,7 @@ void SendWriteCommand(BootloaderLink &link, const QString &target)
         writeByte(link, byte);
         PedalExchange::pause(kBytePauseMs);
     }
-    PedalExchange::pause(kAnswerPauseMs);
+    PedalExchange::pause(kAnswerPauseMs, whileItWaits);
     expectAck(link, QStringLiteral("the write command for ") + target);
 
     sendAddressField(link, link.unit.FlashAddress);
@@ -219,10 +219,13 @@ void WriteFirmwareChunks(BootloaderLink &link)
     if (link.steps.progressMaximum)
         link.steps.progressMaximum(unit.ChunkCount);
     for (int i = 0; i < unit.ChunkCount; ++i) {
-        if (link.steps.progressValue)
-            link.steps.progressValue(i);
+        // The bar moves while the bootloader takes the command: a repaint
+        // then lengthens no step of the run.
         const QString chunk = chunkName(unit, i);
-        SendWriteCommand(link, chunk);
+        SendWriteCommand(link, chunk, [&link, i] {
+            if (link.steps.progressValue)
+                link.steps.progressValue(i);
+        });
 
         session.log(QStringLiteral("SEND N BYTE + DATA + CHECKSUM"));
         const int n = chunkSize(unit, i);

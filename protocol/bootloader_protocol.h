@@ -77,7 +77,8 @@ std::uint8_t ChunkChecksum(const FirmwareUpgradeUnit &unit, int i, std::uint8_t 
 
 // Each throws BootloaderStepFailed at the first answer that is not ACK.
 void EraseFlash(BootloaderLink &link);
-void SendWriteCommand(BootloaderLink &link, const QString &target);
+// whileItWaits runs inside the pause before the command's answer.
+void SendWriteCommand(BootloaderLink &link, const QString &target, const std::function<void()> &whileItWaits = {});
 void WriteFirmwareChunks(BootloaderLink &link);
 void WriteHardwareRevision(BootloaderLink &link, int revision);
 // The bootloader's rest between the last write and the go command.

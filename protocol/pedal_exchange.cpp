@@ -88,8 +88,11 @@ void PedalExchange::processPendingEvents()
 
 void PedalExchange::pause(int milliseconds)
 {
-    if (milliseconds <= 0)
-        return;
+    pause(milliseconds, nullptr);
+}
+
+void PedalExchange::pause(int milliseconds, const std::function<void()> &during)
+{
 #ifdef __linux__
     // To a deadline on the monotonic clock, and with the least timer slack the
     // thread may have, so that a pause of 1 ms is not one of 1.1 ms.
@@ -97,16 +100,24 @@ void PedalExchange::pause(int milliseconds)
     (void)leastSlack;
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += long(milliseconds % 1000) * 1'000'000L;
+    const int ms = std::max(milliseconds, 0);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += long(ms % 1000) * 1'000'000L;
     if (deadline.tv_nsec >= 1'000'000'000L) {
         deadline.tv_nsec -= 1'000'000'000L;
         ++deadline.tv_sec;
     }
+    if (during)
+        during();
+    if (milliseconds <= 0)
+        return;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
 #else
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+    if (during)
+        during();
+    std::this_thread::sleep_until(deadline);
 #endif
 }
 

@@ -87,6 +87,9 @@ public:
     // Blocks the thread for at least the given time, and barely longer; no
     // events run meanwhile.
     static void pause(int milliseconds);
+    // The same pause, with `during` done first inside it: work that would
+    // otherwise lengthen the exchange.
+    static void pause(int milliseconds, const std::function<void()> &during);
 
 private:
     struct Held {

@@ -284,6 +284,12 @@ TEST(PedalExchangePause, NeverShorterThanAsked)
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
         }
     }
+    // Work done inside a pause runs once, and the pause still lasts.
+    int done = 0;
+    const auto start = std::chrono::steady_clock::now();
+    protocol::PedalExchange::pause(20, [&done] { ++done; });
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_EQ(done, 1);
 }
 
 }  // namespace
