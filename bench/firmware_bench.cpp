@@ -83,26 +83,24 @@ std::vector<Expected> expectedRun(int imageBytes, double dataByteMs)
         bytes(2, 1, "erase byte after its 1 ms pause before");
         answer(20, "erase answer after 20 ms");
     }
+    // The Write Memory command and its address, each answered after 1 + 20 ms.
+    const auto writeCommand = [&] {
+        for (const int count : {2, 5}) {
+            bytes(1, 0, afterAnswer);
+            bytes(count - 1, 1, pause1);
+            answer(21, "answer after 1 + 20 ms");
+        }
+    };
     for (int at = 0; at < imageBytes; at += 256) {
         const int n = std::min(256, imageBytes - at);
-        bytes(1, 0, afterAnswer);
-        bytes(1, 1, pause1);
-        answer(21, "answer after 1 + 20 ms");
-        bytes(1, 0, afterAnswer);
-        bytes(4, 1, pause1);
-        answer(21, "answer after 1 + 20 ms");
+        writeCommand();
         bytes(1, 0, afterAnswer);
         bytes(1, 1, pause1);  // the first data byte, after the count byte's pause
         bytes(n - 1, dataByteMs, "image data byte (busy loop / line)");
         bytes(1, dataByteMs, "image data byte (busy loop / line)");  // the checksum, after the last busy loop
         answer(1, "checksum -> answer (1 ms pause)");
     }
-    bytes(1, 0, afterAnswer);
-    bytes(1, 1, pause1);
-    answer(21, "answer after 1 + 20 ms");
-    bytes(1, 0, afterAnswer);
-    bytes(4, 1, pause1);
-    answer(21, "answer after 1 + 20 ms");
+    writeCommand();
     bytes(1, 0, afterAnswer);
     bytes(9, 1, pause1);
     answer(21, "answer after 1 + 20 ms");
