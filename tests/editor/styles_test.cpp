@@ -35,6 +35,11 @@ protected:
 
     TformFXParameters &parameters() { return *app->formFXParameters; }
 
+    struct NamedControl {
+        const char *what;  // for the failure message
+        QWidget *control;
+    };
+
     // Presses Tab in the control's window until the control has the keyboard.
     static void tabTo(QWidget *control)
     {
@@ -195,10 +200,7 @@ TEST_F(StylesTest, DisabledControlsLookDisabledInEveryStyle)
     w.AssignBoxes[1]->setCurrentIndex(1);
     w.ReverseCheckBoxes[1]->setChecked(true);
     w.PotTrackBars[0]->setValue(600);
-    const struct {
-        const char *what;
-        QWidget *control;
-    } controls[] = {
+    const NamedControl controls[] = {
         {"pot", w.PotTrackBars[0]},
         {"switch", w.SwitchControls[10]},
         {"selector, nothing chosen", w.MultiSwitchBoxes[22]},
@@ -236,10 +238,7 @@ TEST_F(StylesTest, KeyboardFocusShowsOnEveryControlInEveryLook)
     w.SwitchControls[11]->setChecked(true);
     w.ReverseCheckBoxes[1]->setChecked(true);
     app->formFirmwareUpgrade->show();
-    const struct {
-        const char *what;
-        QWidget *control;
-    } controls[] = {
+    const NamedControl controls[] = {
         {"pot", w.PotTrackBars[0]},
         {"switch", w.SwitchControls[10]},
         {"switch, on", w.SwitchControls[11]},
