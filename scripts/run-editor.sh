@@ -5,10 +5,18 @@
 # build/KALVEN_Editor.ini; every other setting there is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh KALVEN_Editor
 
-case "${1:-}" in
-    --simulated) bash scripts/set-backend.sh build/KALVEN_Editor.ini simulated ;;
-    --ftdi) bash scripts/set-backend.sh build/KALVEN_Editor.ini ftdi ;;
+backend=
+case "$#:${1:-}" in
+    0:) ;;
+    1:--simulated) backend=simulated ;;
+    1:--ftdi) backend=ftdi ;;
+    *)
+        echo "usage: bash scripts/run-editor.sh [--simulated | --ftdi]" >&2
+        exit 2
+        ;;
 esac
+
+bash scripts/build.sh --editor KALVEN_Editor
+[[ -z "$backend" ]] || bash scripts/set-backend.sh build/KALVEN_Editor.ini "$backend"
 exec build/KALVEN_Editor

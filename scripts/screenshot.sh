@@ -3,7 +3,7 @@
 # virtual display (Xvfb), so no screen or pedal is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh --editor kalven_screenshot
 if ! command -v xvfb-run >/dev/null; then
     sudo_cmd=()
     [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)

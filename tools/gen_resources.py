@@ -508,25 +508,34 @@ def style_sheet(n):
         header = "/* style_%d: background %s, accent %s (stand-in) */" % (
             n, back, "gold gradient #F4BB40 to #674704" if n == 5 else acc)
     on_accent = text_on(accent or "3399FF")
+    # The keyboard's control is outlined in the text colour: the accent
+    # already marks what is hovered, on or selected.
+    focus = fore
     rules = f"""{header}
 QWidget {{ background-color: {back}; color: {fore}; }}
 QLabel {{ background-color: transparent; color: {fore}; }}
 QPushButton {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 3px; padding: 2px 4px; }}
 QPushButton:hover {{ border-color: {acc}; }}
+QPushButton:focus {{ border-color: {focus}; }}
 QPushButton:pressed {{ background-color: {acc_grad}; color: {on_accent}; }}
 QPushButton:disabled {{ color: {muted}; border-color: {dim}; }}
 QListWidget {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}
+QListWidget:focus {{ border-color: {focus}; }}
 QListWidget::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
 QListWidget:disabled {{ color: {muted}; border-color: {dim}; }}
 QComboBox {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; padding: 2px 6px; }}
+QComboBox:focus {{ border-color: {focus}; }}
 QComboBox:disabled {{ color: {muted}; border-color: {dim}; }}
 QComboBox QAbstractItemView {{ background-color: {panel}; color: {fore}; selection-background-color: {acc}; selection-color: {on_accent}; }}
 QCheckBox {{ background-color: transparent; color: {fore}; }}
 QCheckBox:disabled {{ color: {muted}; }}
 QCheckBox::indicator {{ width: 12px; height: 12px; background-color: {panel}; border: 1px solid {border}; }}
 QCheckBox::indicator:checked {{ background-color: {acc}; border: 1px solid {border}; }}
+QCheckBox::indicator:focus {{ border-color: {focus}; }}
 QCheckBox::indicator:disabled {{ border-color: {dim}; }}
 QCheckBox::indicator:checked:disabled {{ background-color: {dim}; }}
+QSlider {{ border: 1px solid transparent; }}
+QSlider:focus {{ border-color: {focus}; }}
 QSlider::groove:horizontal {{ background: {panel}; border: 1px solid {border}; height: 6px; border-radius: 3px; }}
 QSlider::groove:horizontal:disabled {{ border-color: {dim}; }}
 QSlider::sub-page:horizontal {{ background: {acc_grad}; border-radius: 3px; }}

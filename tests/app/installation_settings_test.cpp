@@ -1,10 +1,12 @@
 #include "app/driver_factory.h"
 #include "app/installation_settings.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/qt_printers.h"
 #include "usb_link/libftdi_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -137,6 +139,51 @@ TEST(InstallationSettings, TheStartScriptSetsTheBackendOnceAndKeepsTheRest)
         EXPECT_EQ(InstallationSettings::load(ini).backend, InstallationSettings::Backend::Simulated);
         setBackend(ini, "ftdi");
         EXPECT_EQ(InstallationSettings::load(ini).backend, InstallationSettings::Backend::Ftdi);
+    }
+}
+
+// run-editor.sh runs from a copy beside a stand-in build step, which notes
+// that it was reached and stops the script: nothing is built or started.
+TEST(InstallationSettings, TheStartScriptRefusesAnUnknownOptionBeforeBuilding)
+{
+    const struct {
+        QStringList options;
+        bool accepted;
+    } cases[] = {
+        {{}, true},
+        {{"--simulated"}, true},
+        {{"--ftdi"}, true},
+        {{"--simulate"}, false},
+        {{"simulated"}, false},
+        {{""}, false},
+        {{"--simulated", "--ftdi"}, false},
+        {{"--ftdi", "extra"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("scripts")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVEN_SOURCE_DIR "/scripts/run-editor.sh"),
+                                dir.filePath(QStringLiteral("scripts/run-editor.sh"))));
+        QFile build(dir.filePath(QStringLiteral("scripts/build.sh")));
+        ASSERT_TRUE(build.open(QIODevice::WriteOnly));
+        build.write("echo \"$@\" > build-reached\nexit 3\n");
+        build.close();
+
+        QProcess bash;
+        bash.start(QStringLiteral("bash"), QStringList{dir.filePath(QStringLiteral("scripts/run-editor.sh"))} + c.options);
+        ASSERT_TRUE(bash.waitForFinished(30000));
+        const QString error = QString::fromUtf8(bash.readAllStandardError());
+        QFile reached(dir.filePath(QStringLiteral("build-reached")));
+        if (c.accepted) {
+            EXPECT_EQ(bash.exitCode(), 3) << error.toStdString();
+            ASSERT_TRUE(reached.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(reached.readAll().contains("KALVEN_Editor"));
+        } else {
+            EXPECT_NE(bash.exitCode(), 0);
+            EXPECT_EQ(error, QStringLiteral("usage: bash scripts/run-editor.sh [--simulated | --ftdi]\n"));
+            EXPECT_FALSE(reached.exists());
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QStyleOptionComboBox>
+#include <QTest>
 
 namespace {
 
@@ -33,6 +34,28 @@ protected:
     static void applyLook(int n) { qApp->setStyleSheet(n < 0 ? QString() : styleSheet(n)); }
 
     TformFXParameters &parameters() { return *app->formFXParameters; }
+
+    struct NamedControl {
+        const char *what;  // for the failure message
+        QWidget *control;
+    };
+
+    // Presses Tab in the control's window until the control has the keyboard.
+    static void tabTo(QWidget *control)
+    {
+        QWidget *window = control->window();
+        const int stops = window->findChildren<QWidget *>().size() + 1;
+        for (int i = 0; i < stops && !control->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus()) << "Tab never reached it";
+    }
+
+    static void activate(QWidget *window)
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
 };
 
 // Where the closed box draws its text, as its style lays it out.
@@ -177,10 +200,7 @@ TEST_F(StylesTest, DisabledControlsLookDisabledInEveryStyle)
     w.AssignBoxes[1]->setCurrentIndex(1);
     w.ReverseCheckBoxes[1]->setChecked(true);
     w.PotTrackBars[0]->setValue(600);
-    const struct {
-        const char *what;
-        QWidget *control;
-    } controls[] = {
+    const NamedControl controls[] = {
         {"pot", w.PotTrackBars[0]},
         {"switch", w.SwitchControls[10]},
         {"selector, nothing chosen", w.MultiSwitchBoxes[22]},
@@ -202,6 +222,51 @@ TEST_F(StylesTest, DisabledControlsLookDisabledInEveryStyle)
             c.control->setEnabled(false);
             const QImage disabled = c.control->grab().toImage();
             EXPECT_NE(enabled, disabled);
+        }
+    }
+}
+
+TEST_F(StylesTest, KeyboardFocusShowsOnEveryControlInEveryLook)
+{
+    start();
+    connectPedal();
+    selectEffect(2, QStringLiteral("Guitar Synth"));  // pots, switches and selectors
+    TformFXParameters &w = parameters();
+    w.EnableDisableControls(true);
+    for (QPushButton *button : {w.MinButtons[0], w.MaxButtons[0], w.ClearButtons[0]})
+        button->setEnabled(true);  // as when the knob is assigned
+    w.SwitchControls[11]->setChecked(true);
+    w.ReverseCheckBoxes[1]->setChecked(true);
+    app->formFirmwareUpgrade->show();
+    const NamedControl controls[] = {
+        {"pot", w.PotTrackBars[0]},
+        {"switch", w.SwitchControls[10]},
+        {"switch, on", w.SwitchControls[11]},
+        {"selector", w.MultiSwitchBoxes[22]},
+        {"assignment box", w.AssignBoxes[0]},
+        {"Reverse box", w.ReverseCheckBoxes[0]},
+        {"Reverse box, ticked", w.ReverseCheckBoxes[1]},
+        {"MIN", w.MinButtons[0]},
+        {"MAX", w.MaxButtons[0]},
+        {"C", w.ClearButtons[0]},
+        {"category list", ui().lstCategory},
+        {"effect list", ui().lstEffects},
+        {"Upload Selected Effect", ui().btnUpload},
+        {"?", ui().btnGetFXInfo},
+        {"firmware choice", app->formFirmwareUpgrade->ui->cmbFirmwareChoose},
+        {"Upgrade Firmware", app->formFirmwareUpgrade->ui->btnUpgradeFirmware},
+    };
+    for (const int look : kLooks) {
+        SCOPED_TRACE(look);
+        applyLook(look);
+        for (const auto &c : controls) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(c.control->isEnabled());
+            activate(c.control->window());
+            c.control->clearFocus();
+            const QImage unfocused = c.control->grab().toImage();
+            tabTo(c.control);
+            EXPECT_NE(c.control->grab().toImage(), unfocused);
         }
     }
 }

@@ -61,6 +61,11 @@ struct CarriedImage {
     const char *lastChunkWire;  // its address field and count byte
 };
 
+void PrintTo(const CarriedImage &c, std::ostream *out)
+{
+    *out << c.item;
+}
+
 class CarriedImageTest : public FirmwareWindowTest, public testing::WithParamInterface<CarriedImage> {
 };
 

@@ -51,6 +51,11 @@ struct HandleCall {
     std::function<Status(Driver &, Handle)> call;
 };
 
+void PrintTo(const HandleCall &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 // Read and write also report zero bytes moved: readers stop at a count of 0.
 const std::vector<HandleCall> kHandleCalls = {
     {"Close", [](Driver &driver, Handle handle) { return driver.close(handle); }},
@@ -130,6 +135,11 @@ struct PayloadCase {
     std::size_t packetSize;
     std::size_t payloadLength;
 };
+
+void PrintTo(const PayloadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LibFtdiDriverRxPayload : public testing::TestWithParam<PayloadCase> {};
 

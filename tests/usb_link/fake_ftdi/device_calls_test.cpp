@@ -22,6 +22,11 @@ struct EepromCase {
     bool asked;
 };
 
+void PrintTo(const EepromCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class EepromRead : public DriverFixture, public testing::WithParamInterface<EepromCase> {};
 
 TEST_P(EepromRead, ReturnsTheChipsWordOrFails)
@@ -78,6 +83,11 @@ struct LineCase {
     int stop;
     int parityType;
 };
+
+void PrintTo(const LineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LineSettings : public DriverFixture, public testing::WithParamInterface<LineCase> {};
 

@@ -93,6 +93,11 @@ struct SecondOpenCase {
     Status expected;
 };
 
+void PrintTo(const SecondOpenCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class SecondOpen : public DriverFixture, public testing::WithParamInterface<SecondOpenCase> {};
 
 TEST_P(SecondOpen, IsRefusedUntilTheFirstLetsTheDeviceGo)

@@ -19,6 +19,11 @@ struct PurgeCase {
     bool tx;
 };
 
+void PrintTo(const PurgeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class PurgeMask : public DriverFixture, public testing::WithParamInterface<PurgeCase> {};
 
 TEST_P(PurgeMask, EmptiesTheQueuesItNamesAndNoOther)

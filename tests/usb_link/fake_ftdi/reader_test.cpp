@@ -19,6 +19,11 @@ struct PacketCase {
     std::vector<std::size_t> packets;
 };
 
+void PrintTo(const PacketCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 std::vector<std::size_t> fullPackets(std::size_t count, std::vector<std::size_t> then = {})
 {
     std::vector<std::size_t> sizes(count, kPacketPayload);
@@ -80,6 +85,11 @@ struct CloseCase {
     const char *name;
     std::function<void(FakeUsbBus &)> before;
 };
+
+void PrintTo(const CloseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class CloseWhileReading : public DriverFixture, public testing::WithParamInterface<CloseCase> {};
 

@@ -15,6 +15,11 @@ struct UnplugCase {
     std::function<void(FakeUsbBus &)> unplug;
 };
 
+void PrintTo(const UnplugCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class UnplugWhileOpen : public DriverFixture, public testing::WithParamInterface<UnplugCase> {};
 
 TEST_P(UnplugWhileOpen, EveryCallOnTheHandleFailsAndCloseStillFreesIt)
