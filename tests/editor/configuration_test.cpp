@@ -186,6 +186,8 @@ TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
          QStringLiteral("'%1' is not a valid integer value").arg(hugeHead)},
         {"limit of 10 MB", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n" + huge + "\n1\n1\n100\n100\n100\n",
          QStringLiteral("'%1' is not a valid integer value for Integer type").arg(hugeHead)},
+        {"escape and bell in a value", "1\n2\n3\n\x1B[2J7\x07\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n",
+         QStringLiteral("'\u241B[2J7\u2407' is not a valid integer value")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
