@@ -146,7 +146,7 @@ TEST_F(ConfigurationTest, LoadFollowsTheLinesAsWritten)
     writeFile(QStringLiteral("Fuzz"), "5\r\n6\r\n7\r\n1023\r\n"
                                       "exp\r\nNA\r\nSW\r\nNA\r\n"
                                       "t\r\nTrue\r\nF\r\nT\r\n"
-                                      "x\r\n4\r\n3\r\nx\r\n200\r\n50\r\n");
+                                      "x\r\n4\r\n3\r\nx\r\n200\r\n-1\r\n");
     main().menuLoadConfiguration->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"FX Configuration File Loaded"}) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);  // "exp" is no name
@@ -159,6 +159,8 @@ TEST_F(ConfigurationTest, LoadFollowsTheLinesAsWritten)
     EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("200%"));
     EXPECT_EQ(window().MinButtons[0]->text(), QStringLiteral("-"));  // not assigned: never converted
     EXPECT_EQ(app->fx.MaxValues[1], 2048u);
+    EXPECT_EQ(window().MaxButtons[2]->text(), QStringLiteral("-1%"));
+    EXPECT_EQ(app->fx.MaxValues[2], 42949662u);  // 0xFFFFFFFF x 1024 taken modulo 2^32, then divided by 100
 }
 
 TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
