@@ -124,9 +124,9 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
     log << QStringLiteral("subchunk2size: ") + QString::number(wav.dataSize);
 
     if (!wav.integerPcm) {
-        result.error = QStringLiteral("The WAV file does not hold integer PCM samples (audio format %1). "
+        result.error = QStringLiteral("The WAV file does not hold integer PCM samples (%1). "
                                       "The pedal takes 24-bit or 32-bit integer PCM.")
-                           .arg(wav.audioFormat);
+                           .arg(sampleFormatText(wav));
         return result;
     }
     if (wav.bitsPerSample != 24 && wav.bitsPerSample != 32) {

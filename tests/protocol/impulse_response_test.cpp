@@ -236,6 +236,10 @@ TEST(LoadImpulseResponse, RefusesWhatThePedalCannotTake)
     QByteArray notWave = canonical;
     notWave.replace(8, 4, "AVI ");
     const QByteArray shortFmt = wav::chunk("fmt ", wav::fmt(wav::kPcm, 1, 24).mid(8, 14));
+    const QByteArray data24 = wav::chunk("data", wav::samples(wav::sampleValues(n, 24), 24));
+    // The PCM code, but the GUID's last byte is not the standard one's.
+    QByteArray foreignPcm = wav::extensibleFmt(wav::kPcm, 1, 24);
+    foreignPcm[foreignPcm.size() - 1] = '\x72';
     const struct {
         const char *what;
         QByteArray file;
@@ -268,11 +272,18 @@ TEST(LoadImpulseResponse, RefusesWhatThePedalCannotTake)
         {"8-bit", wav::canonical(8, n), "24-bit or 32-bit samples only", true},
         {"32-bit float",
          wav::riff({wav::fmt(wav::kFloat, 1, 32), wav::chunk("data", wav::samples(wav::sampleValues(n, 32), 32))}),
-         "does not hold integer PCM samples (audio format 3)", true},
+         "does not hold integer PCM samples (audio format 3, floating point).", true},
         {"extensible float",
          wav::riff({wav::extensibleFmt(wav::kFloat, 1, 32),
                     wav::chunk("data", wav::samples(wav::sampleValues(n, 32), 32))}),
-         "does not hold integer PCM samples (audio format 65534)", true},
+         "does not hold integer PCM samples (extensible format, sub-format 3, floating point).", true},
+        {"extensible A-law", wav::riff({wav::extensibleFmt(6, 1, 24), data24}),
+         "does not hold integer PCM samples (extensible format, sub-format 6).", true},
+        {"extensible, its fmt chunk too short for a sub-format",
+         wav::riff({wav::fmt(wav::kExtensible, 1, 24), data24}),
+         "does not hold integer PCM samples (extensible format without a known sub-format).", true},
+        {"extensible PCM code in a foreign sub-format", wav::riff({foreignPcm, data24}),
+         "does not hold integer PCM samples (extensible format without a known sub-format).", true},
         {"one sample short", wav::canonical(24, n - 1), "holds 881 samples. This effect takes 882.", true},
         {"one sample short in stereo", wav::canonical(32, n - 1, 2), "holds 881 samples", true},
         {"a single sample", wav::canonical(24, 1), "holds 1 sample. This effect takes 882.", true},
