@@ -5,12 +5,12 @@
 #include "fx_parameters/FXParameters.h"
 #include "protocol/configuration_file.h"
 #include "protocol/editor_error.h"
+#include "window_context/bounded_file.h"
 #include "window_context/documents_folder.h"
 #include "window_context/main_window_context.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -84,13 +84,21 @@ void TformMain::menuLoadConfigurationClick()
         ctx_.dialogs.message(QStringLiteral("No configuration file has been saved for ") + ctx_.main.SelectedEffectName);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw protocol::EditorError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QString fileName = QFileInfo(path).fileName();
+    const BoundedFile file = readBoundedFile(path, protocol::kConfigurationFileLimit);
+    if (file.outcome == BoundedFile::Outcome::TooLarge) {
+        throw protocol::EditorError(QStringLiteral("%1 holds %2 bytes, more than any configuration file (at most 1 MB): "
+                                                   "it is not one the editor saved. Nothing was loaded. Save "
+                                                   "Configuration writes a new one in its place.")
+                                        .arg(fileName)
+                                        .arg(file.size));
+    }
+    if (file.outcome != BoundedFile::Outcome::Read)
+        throw protocol::EditorError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.error));
 
     // The whole file is checked before anything moves.
     const protocol::ConfigurationReading reading =
-        protocol::readConfiguration(file.readAll(), QFileInfo(path).fileName(), static_cast<int>(ctx_.fx.ControlCount),
+        protocol::readConfiguration(file.bytes, fileName, static_cast<int>(ctx_.fx.ControlCount),
                                     static_cast<int>(ctx_.fx.PotCount), ctx_.fx.Assigned);
     if (!reading.configuration)
         throw protocol::EditorError(reading.error);

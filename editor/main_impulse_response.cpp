@@ -2,11 +2,10 @@
 #include "editor/main.h"
 
 #include "protocol/impulse_response.h"
+#include "window_context/bounded_file.h"
 #include "window_context/handler_guard.h"
 #include "window_context/main_window_context.h"
 #include "window_context/resource_lines.h"
-
-#include <QFile>
 
 void TformMain::menuLoadIRClick()
 {
@@ -29,17 +28,28 @@ void TformMain::LoadImpulseResponse()
     if (path.isEmpty())
         return;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const BoundedFile file = readBoundedFile(path, protocol::kImpulseResponseFileLimit);
+    if (file.outcome != BoundedFile::Outcome::Read) {
         for (const QString &line : protocol::IRFileLines(path))
             ctx_.PrintLog(line);
-        throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        switch (file.outcome) {
+        case BoundedFile::Outcome::NotAFile:
+            throw protocol::EditorError(
+                QStringLiteral("\"%1\" cannot be loaded. %2 Choose a WAV file.").arg(path, file.error));
+        case BoundedFile::Outcome::TooLarge:
+            throw protocol::EditorError(QStringLiteral("\"%1\" holds %2 bytes, more than any impulse response (at "
+                                                       "most 64 MB). Nothing was loaded: choose the WAV file of an "
+                                                       "impulse response.")
+                                            .arg(path)
+                                            .arg(file.size));
+        default:
+            throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.error));
+        }
     }
-    const QByteArray bytes = file.readAll();
     // Head and tail always come from the effect's own program, never from an earlier splice.
     ctx_.LoadResourceLines(EffectResourceName(main.SelectedEffectName));
     const protocol::IRLoadResult result =
-        protocol::LoadImpulseResponseFile(path, bytes, *row, lineAt(main.ResourceLines, 0));
+        protocol::LoadImpulseResponseFile(path, file.bytes, *row, lineAt(main.ResourceLines, 0));
     for (const QString &line : result.log)
         ctx_.PrintLog(line);
     if (!result.ok())

@@ -45,6 +45,8 @@ void TformMain::prepareVersionRequest()
                  qPrintable(host));
     NetHTTPRequest1.setUrl(url);
     NetHTTPRequest1.setTransferTimeout(kVersionTimeoutMs);
+    // The check reads the page of its own site only: a redirect may name another page there, never another site.
+    NetHTTPRequest1.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // HTTP/2 carries no status text, and the error box shows the server's.
     NetHTTPRequest1.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     TimerCheckWebVersion->start();
@@ -64,6 +66,8 @@ void TformMain::checkmostrecentversiononwebsite()
         return;
     // The reply comes later; the window stays live meanwhile.
     QNetworkReply *reply = NetHTTPClient1->get(NetHTTPRequest1);
+    // The transfer time-out starts again with every byte; the check as a whole gets that long once.
+    QTimer::singleShot(NetHTTPRequest1.transferTimeout(), reply, &QNetworkReply::abort);
     auto body = std::make_shared<QByteArray>();
     connect(reply, &QIODevice::readyRead, this, [reply, body] {
         *body += reply->readAll();
@@ -85,22 +89,33 @@ void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body
     // No whole HTTP answer: refused, unresolved, a certificate that failed, a
     // time-out, or a transfer cut short after its status line.
     if (!status.isValid() || (!tooLong && transferFailed(reply->error()))) {
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw protocol::EditorError(QStringLiteral("The version check gave up: %1 sent nothing for %2 seconds.")
-                                  .arg(reply->url().authority())
-                                  .arg(NetHTTPRequest1.transferTimeout() / 1000.0));
+        const QString site = reply->url().authority();
+        if (reply->error() == QNetworkReply::OperationCanceledError) {
+            const double seconds = NetHTTPRequest1.transferTimeout() / 1000.0;
+            throw protocol::EditorError(
+                status.isValid()
+                    ? QStringLiteral("The version check gave up: %1 did not finish within %2 seconds.").arg(site).arg(seconds)
+                    : QStringLiteral("The version check gave up: %1 sent nothing for %2 seconds.").arg(site).arg(seconds));
+        }
+        if (reply->error() == QNetworkReply::InsecureRedirectError) {
+            const QString target = QString::fromUtf8(reply->rawHeader("Location"));
+            throw protocol::EditorError(
+                QStringLiteral("The version check stopped: %1 sends it on to another site (%2), and the check reads "
+                               "only the site it is set to. Set the version check's host (in KALVEN_Editor.ini) to the "
+                               "site that serves the page.")
+                    .arg(site, protocol::quotedHead(target)));
+        }
         throw protocol::EditorError(reply->errorString());
     }
 
     MainUnit &main = ctx_.main;
     if (status.toInt() == 200) {
-        const QString text = QString::fromUtf8(body);
-        main.WebVersion = tooLong ? protocol::quotedHead(text) : text;
+        main.WebVersion = QString::fromUtf8(body);
     } else {
         ctx_.dialogs.message(QStringLiteral("Error: ") +
-                             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+                             protocol::quotedHead(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     }
-    menuNewAppVersion->setText(menuNewAppVersion->text() + QLatin1Char(' ') + main.WebVersion);
+    menuNewAppVersion->setText(menuNewAppVersion->text() + QLatin1Char(' ') + protocol::quotedHead(main.WebVersion));
     if (isNewerVersion(main.WebVersion, main.AppVersion))
         ui->lblShowNewVersion->setText(QStringLiteral("New version available!"));
 }

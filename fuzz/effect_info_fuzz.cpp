@@ -61,9 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 effectNumber = number;
         } catch (const protocol::EditorError &error) {
             FUZZ_CHECK(!expected);
-            // A long line is quoted by its first 80 characters, never half of one.
+            // A long line is quoted by its first 80 characters, never half of one,
+            // and every control character in them shows as a visible mark.
             const qsizetype head = lines[i].size() > 80 && lines[i][79].isHighSurrogate() ? 79 : 80;
-            const QString quoted = lines[i].size() <= 80 ? lines[i] : lines[i].left(head) + QChar(0x2026);
+            QString quoted = lines[i].size() <= 80 ? lines[i] : lines[i].left(head) + QChar(0x2026);
+            for (QChar &c : quoted) {
+                if (c.category() == QChar::Other_Control)
+                    c = c.unicode() < 0x20 ? QChar(0x2400 + c.unicode()) : c.unicode() == 0x7F ? QChar(0x2421)
+                                                                                                : QChar(0xFFFD);
+            }
             FUZZ_CHECK(error.message() == QStringLiteral("'%1' is not a valid integer value").arg(quoted));
         }
     }

@@ -43,6 +43,10 @@ QByteArray configurationText(const Configuration &configuration);
 std::array<bool, kMaxControls> assignedAfterLoad(const Configuration &configuration,
                                                  const std::array<bool, kMaxControls> &assignedBefore);
 
+// Far above what Save ever writes (24 controls take well under 1 KB): a
+// larger file is no configuration, and is not read.
+constexpr qint64 kConfigurationFileLimit = 1024 * 1024;
+
 struct ConfigurationReading {
     std::optional<Configuration> configuration;
     QString error;  // when refused: nothing of the file may be applied

@@ -113,7 +113,7 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
     log << QStringLiteral("ID: ") + QString::fromLatin1(bytes.left(4));
     log << QStringLiteral("chunk size: ") + QString::number(wav.riffSize);
     // Bytes 12 to 15 as they stand, whichever chunk begins there.
-    log << QStringLiteral("Subchunk ID: ") + QString::fromLatin1(bytes.mid(12, 4));
+    log << QStringLiteral("Subchunk ID: ") + quotedHead(QString::fromLatin1(bytes.mid(12, 4)));
     log << QStringLiteral("Subchink size: ") + QString::number(wav.fmtSize);
     log << QStringLiteral("Audio format: ") + QString::number(wav.audioFormat);
     log << QStringLiteral("Num_of_channels: ") + QString::number(wav.channels);
@@ -124,9 +124,9 @@ IRLoadResult LoadImpulseResponseFile(const QString &path, const QByteArray &byte
     log << QStringLiteral("subchunk2size: ") + QString::number(wav.dataSize);
 
     if (!wav.integerPcm) {
-        result.error = QStringLiteral("The WAV file does not hold integer PCM samples (audio format %1). "
+        result.error = QStringLiteral("The WAV file does not hold integer PCM samples (%1). "
                                       "The pedal takes 24-bit or 32-bit integer PCM.")
-                           .arg(wav.audioFormat);
+                           .arg(sampleFormatText(wav));
         return result;
     }
     if (wav.bitsPerSample != 24 && wav.bitsPerSample != 32) {

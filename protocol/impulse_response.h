@@ -29,6 +29,11 @@ QString ConvertIRSamples(QStringView sampleText, int bitsPerSample, int count, Q
 // The program with the words in its sample region; it keeps the program's length.
 QString SpliceImpulseResponse(const QString &program, const QString &words, const IRSpliceRow &row);
 
+// Far above any impulse response's file (60 s of 24-bit stereo at 48 kHz is
+// about 17 MB, and only the first few hundred samples are taken): a larger
+// file is not read.
+constexpr qint64 kImpulseResponseFileLimit = 64 * 1024 * 1024;
+
 struct IRLoadResult {
     QStringList log;        // every line written, in order, also when refused
     QString error;          // why the file was refused; empty when it was taken

@@ -3,18 +3,41 @@
 namespace protocol {
 
 namespace {
+
 constexpr qsizetype kQuotedHeadLength = 80;
+constexpr char16_t kControlPictures = 0x2400;  // "␀" for 0, "␁" for 1, ...
+constexpr char16_t kDeletePicture = 0x2421;
+
+QChar visible(QChar c)
+{
+    const char16_t code = c.unicode();
+    if (code < 0x20)
+        return QChar(char16_t(kControlPictures + code));
+    if (code == 0x7F)
+        return QChar(kDeletePicture);
+    if (code >= 0x80 && code < 0xA0)
+        return QChar(QChar::ReplacementCharacter);
+    return c;
 }
+
+}  // namespace
 
 QString quotedHead(QStringView text)
 {
-    if (text.size() <= kQuotedHeadLength)
-        return text.toString();
-    qsizetype end = kQuotedHeadLength;
-    // Never half a character.
-    if (text[end - 1].isHighSurrogate())
-        --end;
-    return text.left(end).toString() + QChar(0x2026);
+    qsizetype end = text.size();
+    if (end > kQuotedHeadLength) {
+        end = kQuotedHeadLength;
+        // Never half a character.
+        if (text[end - 1].isHighSurrogate())
+            --end;
+    }
+    QString quoted;
+    quoted.reserve(end + 1);
+    for (const QChar c : text.left(end))
+        quoted += visible(c);
+    if (end < text.size())
+        quoted += QChar(0x2026);
+    return quoted;
 }
 
 QString counted(qsizetype count, const QString &one, const QString &many)

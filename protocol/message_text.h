@@ -5,9 +5,11 @@
 
 namespace protocol {
 
-// Text from a file, the pedal or the web, as a box or a log line quotes it:
-// at most its first 80 characters, then "…". A box laid out around a line of
-// megabytes keeps the window frozen for minutes.
+// Text from a file, the pedal or the web, as a box, a log line or a menu
+// quotes it: at most its first 80 characters, then "…". A box laid out around
+// a line of megabytes keeps the window frozen for minutes. Control characters
+// show as visible marks (a NUL as "␀", an escape as "␛", those of the second
+// block as "�"): as they are they vanish, ring, or break the line.
 QString quotedHead(QStringView text);
 
 // "1 line", "2 lines": a count with its noun.

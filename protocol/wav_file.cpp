@@ -11,20 +11,26 @@ constexpr qsizetype kChunkHeaderSize = 8;
 constexpr qsizetype kFmtSize = 16;
 constexpr qsizetype kExtensibleFmtSize = 40;
 constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-// The PCM sub-format's GUID behind its first two bytes (the format code 1).
-constexpr char kPcmSubFormatTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+// The standard sub-format GUIDs behind their first two bytes (the format code).
+constexpr char kSubFormatTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
 constexpr qsizetype kSubFormatOffset = 24;  // in the fmt chunk's body
 
-bool isIntegerPcm(const QByteArray &bytes, qsizetype fmtBody, qsizetype fmtSize, std::uint16_t format)
+std::optional<std::uint16_t> subFormatOf(const QByteArray &bytes, qsizetype fmtBody, qsizetype fmtSize,
+                                         std::uint16_t format)
 {
-    if (format == kFormatPcm)
-        return true;
     if (format != kFormatExtensible || fmtSize < kExtensibleFmtSize)
-        return false;
+        return std::nullopt;
     const qsizetype guid = fmtBody + kSubFormatOffset;
-    return littleEndian16(bytes, guid) == kFormatPcm &&
-           bytes.mid(guid + 2, 14) == QByteArray(kPcmSubFormatTail, 14);
+    if (bytes.mid(guid + 2, 14) != QByteArray(kSubFormatTail, 14))
+        return std::nullopt;
+    return littleEndian16(bytes, guid);
+}
+
+QString withFormatName(const QString &text, std::uint16_t code)
+{
+    return code == kFormatFloat ? text + QStringLiteral(", floating point") : text;
 }
 
 }  // namespace
@@ -103,8 +109,18 @@ WavFile ReadWavFile(const QByteArray &bytes)
     wav.byteRate = littleEndian32(bytes, fmtBody + 8);
     wav.blockAlign = littleEndian16(bytes, fmtBody + 12);
     wav.bitsPerSample = littleEndian16(bytes, fmtBody + 14);
-    wav.integerPcm = isIntegerPcm(bytes, fmtBody, wav.fmtSize, wav.audioFormat);
+    wav.subFormat = subFormatOf(bytes, fmtBody, wav.fmtSize, wav.audioFormat);
+    wav.integerPcm = wav.audioFormat == kFormatPcm || wav.subFormat == kFormatPcm;
     return wav;
+}
+
+QString sampleFormatText(const WavFile &wav)
+{
+    if (wav.audioFormat != kFormatExtensible)
+        return withFormatName(QStringLiteral("audio format %1").arg(wav.audioFormat), wav.audioFormat);
+    if (!wav.subFormat)
+        return QStringLiteral("extensible format without a known sub-format");
+    return withFormatName(QStringLiteral("extensible format, sub-format %1").arg(*wav.subFormat), *wav.subFormat);
 }
 
 }  // namespace protocol

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace protocol {
 
@@ -21,6 +22,8 @@ struct WavFile {
     std::uint32_t byteRate = 0;
     std::uint16_t blockAlign = 0;
     std::uint16_t bitsPerSample = 0;
+    // The extensible format's sub-format code (the first two bytes of its standard GUID), if it names one.
+    std::optional<std::uint16_t> subFormat;
     bool integerPcm = false;  // format 1, or the extensible format with the PCM sub-format
 
     std::uint32_t dataSize = 0;  // as the header says
@@ -31,6 +34,10 @@ struct WavFile {
 };
 
 WavFile ReadWavFile(const QByteArray &bytes);
+
+// The samples' format as a refusal names it: "audio format 3, floating point",
+// or for the extensible format its sub-format, "extensible format, sub-format 3, floating point".
+QString sampleFormatText(const WavFile &wav);
 
 // The little-endian number at `offset`; the caller has checked that it is there.
 std::uint32_t littleEndian32(const QByteArray &bytes, qsizetype offset);

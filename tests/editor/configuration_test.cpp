@@ -146,7 +146,9 @@ TEST_F(ConfigurationTest, LoadFollowsTheLinesAsWritten)
     writeFile(QStringLiteral("Fuzz"), "5\r\n6\r\n7\r\n1023\r\n"
                                       "exp\r\nNA\r\nSW\r\nNA\r\n"
                                       "t\r\nTrue\r\nF\r\nT\r\n"
-                                      "x\r\n4\r\n3\r\nx\r\n200\r\n50\r\n");
+                                      "x\r\n4\r\n3\r\nx\r\n200\r\n-1\r\n");
+    // Zeros up to the size limit: a line after the last item, ignored.
+    ASSERT_TRUE(QFile::resize(filePath(QStringLiteral("Fuzz")), 1024 * 1024));
     main().menuLoadConfiguration->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"FX Configuration File Loaded"}) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);  // "exp" is no name
@@ -159,6 +161,8 @@ TEST_F(ConfigurationTest, LoadFollowsTheLinesAsWritten)
     EXPECT_EQ(window().MaxButtons[1]->text(), QStringLiteral("200%"));
     EXPECT_EQ(window().MinButtons[0]->text(), QStringLiteral("-"));  // not assigned: never converted
     EXPECT_EQ(app->fx.MaxValues[1], 2048u);
+    EXPECT_EQ(window().MaxButtons[2]->text(), QStringLiteral("-1%"));
+    EXPECT_EQ(app->fx.MaxValues[2], 42949662u);  // 0xFFFFFFFF x 1024 taken modulo 2^32, then divided by 100
 }
 
 TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
@@ -166,13 +170,15 @@ TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
     runOnPedal(Gain, QStringLiteral("Fuzz"));
     window().PotTrackBars[0]->setValue(300);
     pedal.clearWritten();
-    // A line of 10 MB is quoted by its head: a box around all of it freezes the editor.
-    const QByteArray huge(10 * 1024 * 1024, '7');
+    // A line of a million characters is quoted by its head: a box around all of it freezes the editor.
+    const QByteArray huge(1000 * 1000, '7');
     const QString hugeHead = QString(80, QLatin1Char('7')) + QChar(0x2026);
+    const QByteArray valid = "1\n2\n3\n0\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n";
     const struct {
         const char *name;
         QByteArray text;
         QString error;
+        qint64 size = 0;  // the file made this long with zeros behind the text
     } cases[] = {
         {"short", "1\n2\n3\n",
          QStringLiteral("Fuzz.txt holds 3 lines, but this effect's configuration has 18. Nothing was loaded.")},
@@ -182,15 +188,29 @@ TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
          QStringLiteral("'x' is not a valid integer value")},
         {"limit of a pot the file assigns", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n1%\n1\n1\n100\n100\n100\n",
          QStringLiteral("'1%' is not a valid integer value for Integer type")},
-        {"value of 10 MB", "1\n2\n3\n" + huge + "\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n",
+        {"value of a million characters", "1\n2\n3\n" + huge + "\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n",
          QStringLiteral("'%1' is not a valid integer value").arg(hugeHead)},
-        {"limit of 10 MB", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n" + huge + "\n1\n1\n100\n100\n100\n",
+        {"limit of a million characters", "1\n2\n3\n0\nI\nNA\nNA\nNA\nF\nF\nF\nF\n" + huge + "\n1\n1\n100\n100\n100\n",
          QStringLiteral("'%1' is not a valid integer value for Integer type").arg(hugeHead)},
+        {"escape and bell in a value", "1\n2\n3\n\x1B[2J7\x07\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n",
+         QStringLiteral("'\u241B[2J7\u2407' is not a valid integer value")},
+        // The size is told before a byte is read.
+        {"a valid file with more than 1 MB behind it", valid,
+         QStringLiteral("Fuzz.txt holds 1048577 bytes, more than any configuration file (at most 1 MB): it is not "
+                        "one the editor saved. Nothing was loaded. Save Configuration writes a new one in its place."),
+         1024 * 1024 + 1},
+        {"a file of 5 GB", valid,
+         QStringLiteral("Fuzz.txt holds 5368709120 bytes, more than any configuration file (at most 1 MB): it is not "
+                        "one the editor saved. Nothing was loaded. Save Configuration writes a new one in its place."),
+         qint64(5) * 1024 * 1024 * 1024},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         writeFile(QStringLiteral("Fuzz"), c.text);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(filePath(QStringLiteral("Fuzz")), c.size));
+        }
         main().menuLoadConfiguration->trigger();
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{c.error});
         EXPECT_EQ(window().PotTrackBars[0]->value(), 300);

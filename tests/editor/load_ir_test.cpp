@@ -4,7 +4,10 @@
 #include "protocol/hex_codec.h"
 #include "window_context/resource_lines.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,11 +100,22 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
     const QString sixteen = writeFile(QStringLiteral("cd.wav"), wav::canonical(16, 2000));
     const QString shortFile = writeFile(QStringLiteral("short.wav"), wav::canonical(24, 881));
     const QString missing = filePath(QStringLiteral("gone.wav"));
+    // A good file with zeros behind it, one byte more than any impulse response takes.
+    const QString huge = writeFile(QStringLiteral("huge.wav"), wav::canonical(24, 882));
+    ASSERT_TRUE(QFile::resize(huge, 64 * 1024 * 1024 + 1));
+    const QString zero = filePath(QStringLiteral("zero.wav"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString pipe = filePath(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = filePath(QStringLiteral("folder.wav"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString notAFile =
+        QStringLiteral("\"%1\" cannot be loaded. It is a folder, a device or a pipe, not a file. Choose a WAV file.");
     const struct {
         const char *what;
         QString selected;  // SelectedEffectName, as Open FX may leave it
         QString path;      // empty: the dialog is cancelled
-        const char *error; // empty: no box at all
+        QString error;     // empty: no box at all
         int linesLogged;
         bool fileAsked;
     } cases[] = {
@@ -109,6 +123,14 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
         {"16-bit", "IR Loader + 2 Band EQ", sixteen, "The pedal takes 24-bit or 32-bit samples only.", 15, true},
         {"too few samples", "IR Loader + 2 Band EQ", shortFile, "holds 881 samples. This effect takes 882.", 15, true},
         {"missing file", "IR Loader + 2 Band EQ", missing, "Cannot open file", 2, true},
+        {"larger than any impulse response", "IR Loader + 2 Band EQ", huge,
+         QStringLiteral("\"%1\" holds 67108865 bytes, more than any impulse response (at most 64 MB). Nothing was "
+                        "loaded: choose the WAV file of an impulse response.")
+             .arg(huge),
+         2, true},
+        {"a link to an endless device", "IR Loader + 2 Band EQ", zero, notAFile.arg(zero), 2, true},
+        {"a pipe", "IR Loader + 2 Band EQ", pipe, notAFile.arg(pipe), 2, true},
+        {"a folder", "IR Loader + 2 Band EQ", folder, notAFile.arg(folder), 2, true},
         {"effect without a row", "Overdrive", sixteen, "The selected effect takes no impulse response", 0, false},
         {"no effect", "", sixteen, "The selected effect takes no impulse response", 0, false},
     };
@@ -124,11 +146,11 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::OpenFile).size(), c.fileAsked ? 1 : 0);
         EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Message).isEmpty());
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
-        if (QByteArray(c.error).isEmpty()) {
+        if (c.error.isEmpty()) {
             EXPECT_TRUE(errors.isEmpty());
         } else {
             ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].contains(QString::fromLatin1(c.error))) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(c.error)) << errors[0].toStdString();
         }
     }
 }

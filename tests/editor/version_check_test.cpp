@@ -96,13 +96,15 @@ TEST_F(VersionCheckTest, TheTimerAsksForTheVersionPageOnceAfterStart)
 
 TEST_F(VersionCheckTest, TheLabelLightsOnlyForALaterVersionNumber)
 {
+    const QByteArray longReason(200000, 'r');
+    const QByteArray longReasonBox = (QStringLiteral("Error: ") + QString(80, QLatin1Char('r')) + QChar(0x2026)).toUtf8();
     const struct {
         const char *name;
         const char *running;
         int status;
         const char *reason;
         const char *body;
-        const char *menu;
+        const char *menu;  // UTF-8
         bool lit;
         const char *message;  // empty: no box
     } cases[] = {
@@ -112,13 +114,17 @@ TEST_F(VersionCheckTest, TheLabelLightsOnlyForALaterVersionNumber)
         {"older", "1.2.0", 200, "OK", "1.1.9", "New version available: 1.1.9", false, ""},
         {"1.10 after 1.9", "1.9", 200, "OK", "1.10", "New version available: 1.10", true, ""},
         {"1.9 before 1.10", "1.10", 200, "OK", "1.9", "New version available: 1.9", false, ""},
-        {"equal with a line end", "1.0.0", 200, "OK", "1.0.0\r\n", "New version available: 1.0.0\r\n", false, ""},
-        {"newer with a line end", "1.0.0", 200, "OK", "1.0.1\n", "New version available: 1.0.1\n", true, ""},
+        {"equal with a line end", "1.0.0", 200, "OK", "1.0.0\r\n", "New version available: 1.0.0\u240D\u240A", false, ""},
+        {"newer with a line end", "1.0.0", 200, "OK", "1.0.1\n", "New version available: 1.0.1\u240A", true, ""},
+        {"escape and bell", "1.0.0", 200, "OK", "1.0.1\x1B[2J\x07", "New version available: 1.0.1\u241B[2J\u2407",
+         false, ""},
         {"not a version", "1.0.0", 200, "OK", "<html>9</html>", "New version available: <html>9</html>", false, ""},
         {"version with a suffix", "1.0.0", 200, "OK", "2.0-beta", "New version available: 2.0-beta", false, ""},
         {"page missing", "1.0.0", 404, "Not Found", "9.9", "New version available: ", false, "Error: Not Found"},
         {"server failing", "1.0.0", 503, "Service Unavailable", "", "New version available: ", false,
          "Error: Service Unavailable"},
+        {"a reason of 200 000 characters", "1.0.0", 500, longReason.constData(), "", "New version available: ", false,
+         longReasonBox.constData()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,9 +134,9 @@ TEST_F(VersionCheckTest, TheLabelLightsOnlyForALaterVersionNumber)
         runCheck();
 
         EXPECT_EQ(server.requests.size(), 1);
-        EXPECT_EQ(menuText(), QString::fromLatin1(c.menu));
+        EXPECT_EQ(menuText(), QString::fromUtf8(c.menu));
         EXPECT_EQ(label(), c.lit ? QStringLiteral("New version available!") : QString());
-        const QStringList expected = *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{};
+        const QStringList expected = *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
         EXPECT_EQ(dialogs.texts(), expected);
         EXPECT_FALSE(main().TimerCheckWebVersion->isActive());
 
@@ -180,6 +186,8 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     const QString silentHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
     const QString stalled = QStringLiteral("The version check gave up: %1 sent nothing for 0.3 seconds.");
+    // Long enough for the head to come on a slow machine.
+    const QString unfinished = QStringLiteral("The version check gave up: %1 did not finish within 2 seconds.");
     const QString head = QString(80, QLatin1Char('9')) + QChar(0x2026);
     const struct {
         const char *name;
@@ -197,7 +205,12 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
          QStringLiteral("closed"), {}, QStringLiteral("New version available:")},
         {"dropped after the head", Delivery::DroppedAfterHead, 200, "OK", "10.0.0", {}, QStringLiteral("*"), {},
          QStringLiteral("New version available:")},
-        {"stalled after the head", Delivery::StallAfterHead, 200, "OK", "10.0.0", {}, stalled, {},
+        {"stalled after the head", Delivery::StallAfterHead, 200, "OK", "10.0.0", {}, unfinished, {},
+         QStringLiteral("New version available:")},
+        {"stalled inside the body", Delivery::StallInBody, 200, "OK", "10.0.0", {}, unfinished, {},
+         QStringLiteral("New version available:")},
+        // Each byte comes well within the limit, the whole never does.
+        {"a byte at a time", Delivery::Trickle, 200, "OK", QByteArray(500, '9'), {}, unfinished, {},
          QStringLiteral("New version available:")},
         {"silent after the request", Delivery::Silent, 200, "OK", "10.0.0", {}, stalled, {},
          QStringLiteral("New version available:")},
@@ -209,8 +222,11 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
          {}, QStringLiteral("New version available: ") + head},
         {"a 404 with a body of 10 MB", Delivery::Whole, 404, "Not Found", QByteArray(10 * 1024 * 1024, '9'), {}, {},
          QStringLiteral("Error: Not Found"), QStringLiteral("New version available: ")},
+        // Past the limit the transfer ends at once, though the server would hold it open for ever.
+        {"a body of 10 KB stalled halfway", Delivery::StallInBody, 200, "OK", QByteArray(10 * 1024, '9'), {}, {}, {},
+         QStringLiteral("New version available: ") + head},
         {"a body at the limit", Delivery::Whole, 200, "OK", QByteArray(1024, 'v'), {}, {}, {},
-         QStringLiteral("New version available: ") + QString(1024, QLatin1Char('v'))},
+         QStringLiteral("New version available: ") + QString(80, QLatin1Char('v')) + QChar(0x2026)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +237,14 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
         // Only where the time-out is the outcome: writing 10 MB can hold the loop up for longer.
         if (c.error == stalled)
             main().NetHTTPRequest1.setTransferTimeout(300);
+        if (c.error == unfinished)
+            main().NetHTTPRequest1.setTransferTimeout(2000);
         runCheck();
+        const bool heldOpen = c.delivery == Delivery::StallAfterHead || c.delivery == Delivery::StallInBody ||
+                              c.delivery == Delivery::Trickle || c.delivery == Delivery::Silent;
+        if (c.host.isEmpty() && heldOpen) {
+            EXPECT_TRUE(waitUntil([this] { return server.closedByClient == 1; }));
+        }
 
         const QString error = c.error.contains(QLatin1String("%1")) ? c.error.arg(host) : c.error;
         const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
@@ -238,6 +261,44 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
                   c.message.isEmpty() ? QStringList{} : QStringList{c.message});
         EXPECT_EQ(menuText(), c.menu);
         EXPECT_EQ(label(), QString());
+
+        app.reset();
+        dialogs.clear();
+        server.closedByClient = 0;
+    }
+}
+
+TEST_F(VersionCheckTest, RedirectsAreFollowedOnlyOnTheConfiguredSite)
+{
+    VersionPageServer other;
+    ASSERT_TRUE(other.setupError().isEmpty()) << other.setupError().toStdString();
+    other.answer(200, "OK", "9.9.9");
+    const QByteArray elsewhere = "https://" + other.hostSetting().toLatin1() + "/download/vireo-version.php";
+    const struct {
+        const char *name;
+        QByteArray location;
+        QString menu;
+        QString error;  // empty: no box
+    } cases[] = {
+        {"another page of the same site", "/download/moved.php", QStringLiteral("New version available: 9.0.0"), {}},
+        {"another site", elsewhere, QStringLiteral("New version available:"),
+         QStringLiteral("The version check stopped: %1 sends it on to another site (%2), and the check reads only "
+                        "the site it is set to. Set the version check's host (in KALVEN_Editor.ini) to the site that "
+                        "serves the page.")
+             .arg(server.hostSetting(), QString::fromLatin1(elsewhere))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.redirect(c.location, "/download/vireo-version.php");
+        server.answer(200, "OK", "9.0.0", "/download/moved.php");
+        startWithHost(server.hostSetting());
+        // Followed, the other site would be trusted and answer.
+        main().addVersionCheckCaCertificate(other.authority());
+        runCheck();
+
+        EXPECT_EQ(menuText(), c.menu);
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), c.error.isEmpty() ? QStringList{} : QStringList{c.error});
+        EXPECT_EQ(other.connections, 0);
 
         app.reset();
         dialogs.clear();

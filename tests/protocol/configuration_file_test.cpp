@@ -12,12 +12,18 @@ TEST(ConfigurationPercent, WrittenAndReadRulesAreNotInverse)
 {
     const struct {
         std::uint32_t value, written, readBack;
-    } cases[] = {{0, 1, 10}, {512, 51, 522}, {1023, 100, 1024}, {1024, 101, 1034}, {2048, 201, 2058}};
+    } cases[] = {
+        {0, 1, 10}, {512, 51, 522}, {1023, 100, 1024}, {1024, 101, 1034}, {2048, 201, 2058},
+        // Both products wrap at 2^32: 0xFFFFFFFF x 100 leaves 2^32 - 100, and 4194304 x 1024 is 2^32.
+        {0xFFFFFFFFu, 4194304, 0},
+    };
     for (const auto &c : cases) {
         EXPECT_EQ(percentWritten(c.value), c.written) << c.value;
         EXPECT_EQ(percentRead(c.written), c.readBack) << c.value;
     }
     EXPECT_EQ(percentWritten(1034), 101u);  // stable from there
+    // A loaded "-1": 0xFFFFFFFF x 1024 leaves 2^32 - 1024.
+    EXPECT_EQ(percentRead(std::uint32_t(-1)), 42949662u);
 }
 
 // Two pots, one switch, one selector: 16 lines.

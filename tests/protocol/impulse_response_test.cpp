@@ -175,6 +175,7 @@ TEST(LoadImpulseResponse, ReadsTheChunksWhereverTheyStand)
     const int n = row.sampleCount;
     const std::vector<std::int32_t> v24 = wav::sampleValues(n, 24);
     const QByteArray list = wav::chunk("LIST", QByteArray("INFOISFT\x05\0\0\0kalv", 17));
+    const QByteArray unprintable = wav::chunk("\x01\0\x1B\x07", QByteArray(6, 'x'));
     const QByteArray data24 = wav::chunk("data", wav::samples(v24, 24));
     const QByteArray longer = wav::samples(wav::sampleValues(n + 5000, 24), 24);
     const auto hex = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); };
@@ -189,6 +190,9 @@ TEST(LoadImpulseResponse, ReadsTheChunksWhereverTheyStand)
     } cases[] = {
         {"LIST before fmt", wav::riff({list, wav::fmt(wav::kPcm, 1, 24), data24}), "LIST", "16", "1",
          hex(wav::samples(v24, 24)), "2109"},
+        // Its ID quoted in the log with visible marks for the control bytes.
+        {"unprintable chunk before fmt", wav::riff({unprintable, wav::fmt(wav::kPcm, 1, 24), data24}),
+         "\u2401\u2400\u241B\u2407", "16", "1", hex(wav::samples(v24, 24)), "2109"},
         {"LIST between fmt and data", wav::riff({wav::fmt(wav::kPcm, 1, 24), list, data24}), "fmt ", "16", "1",
          hex(wav::samples(v24, 24)), "2109"},
         // The data chunk's size bounds its samples: the LIST's bytes are no samples.
@@ -211,7 +215,7 @@ TEST(LoadImpulseResponse, ReadsTheChunksWhereverTheyStand)
         SCOPED_TRACE(c.what);
         const IRLoadResult result = protocol::LoadImpulseResponseFile(kPath, c.file, row, program);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
-        EXPECT_EQ(lineAfter(result.log, QStringLiteral("Subchunk ID: ")), QString::fromLatin1(c.subchunkId));
+        EXPECT_EQ(lineAfter(result.log, QStringLiteral("Subchunk ID: ")), QString::fromUtf8(c.subchunkId));
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Subchink size: ")), QString::fromLatin1(c.subchunkSize));
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Num_of_channels: ")), QString::fromLatin1(c.channels));
         EXPECT_EQ(lineAfter(result.log, QStringLiteral("Bits_per_sample: ")), QStringLiteral("24"));
@@ -232,6 +236,10 @@ TEST(LoadImpulseResponse, RefusesWhatThePedalCannotTake)
     QByteArray notWave = canonical;
     notWave.replace(8, 4, "AVI ");
     const QByteArray shortFmt = wav::chunk("fmt ", wav::fmt(wav::kPcm, 1, 24).mid(8, 14));
+    const QByteArray data24 = wav::chunk("data", wav::samples(wav::sampleValues(n, 24), 24));
+    // The PCM code, but the GUID's last byte is not the standard one's.
+    QByteArray foreignPcm = wav::extensibleFmt(wav::kPcm, 1, 24);
+    foreignPcm[foreignPcm.size() - 1] = '\x72';
     const struct {
         const char *what;
         QByteArray file;
@@ -264,11 +272,18 @@ TEST(LoadImpulseResponse, RefusesWhatThePedalCannotTake)
         {"8-bit", wav::canonical(8, n), "24-bit or 32-bit samples only", true},
         {"32-bit float",
          wav::riff({wav::fmt(wav::kFloat, 1, 32), wav::chunk("data", wav::samples(wav::sampleValues(n, 32), 32))}),
-         "does not hold integer PCM samples (audio format 3)", true},
+         "does not hold integer PCM samples (audio format 3, floating point).", true},
         {"extensible float",
          wav::riff({wav::extensibleFmt(wav::kFloat, 1, 32),
                     wav::chunk("data", wav::samples(wav::sampleValues(n, 32), 32))}),
-         "does not hold integer PCM samples (audio format 65534)", true},
+         "does not hold integer PCM samples (extensible format, sub-format 3, floating point).", true},
+        {"extensible A-law", wav::riff({wav::extensibleFmt(6, 1, 24), data24}),
+         "does not hold integer PCM samples (extensible format, sub-format 6).", true},
+        {"extensible, its fmt chunk too short for a sub-format",
+         wav::riff({wav::fmt(wav::kExtensible, 1, 24), data24}),
+         "does not hold integer PCM samples (extensible format without a known sub-format).", true},
+        {"extensible PCM code in a foreign sub-format", wav::riff({foreignPcm, data24}),
+         "does not hold integer PCM samples (extensible format without a known sub-format).", true},
         {"one sample short", wav::canonical(24, n - 1), "holds 881 samples. This effect takes 882.", true},
         {"one sample short in stereo", wav::canonical(32, n - 1, 2), "holds 881 samples", true},
         {"a single sample", wav::canonical(24, 1), "holds 1 sample. This effect takes 882.", true},

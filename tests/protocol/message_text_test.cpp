@@ -16,7 +16,15 @@ TEST(QuotedHead, ShortTextsStandAsTheyAreLongOnesShowTheirFirst80Characters)
         QString quoted;
     } cases[] = {
         {"empty", QString(), QString()},
-        {"line ends kept", QStringLiteral(" 12\r\n"), QStringLiteral(" 12\r\n")},
+        {"line ends shown", QStringLiteral(" 12\r\n"), QStringLiteral(" 12\u240D\u240A")},
+        {"NUL, escape, bell", QString::fromLatin1("7\0\x1B[2J\x07", 7), QStringLiteral("7\u2400\u241B[2J\u2407")},
+        {"tab, unit separator, delete", QStringLiteral("\t\x1F\x7F"), QStringLiteral("\u2409\u241F\u2421")},
+        {"controls of the second block", QStringLiteral("a\u0085b\u009Bc\u009F"),
+         QStringLiteral("a\uFFFDb\uFFFDc\uFFFD")},
+        {"blanks and accents stay", QStringLiteral(" \u00A0\u00E9 "), QStringLiteral(" \u00A0\u00E9 ")},
+        {"a control as the 80th character", eighty.left(79) + QLatin1Char('\x1B') + QLatin1Char('z'),
+         eighty.left(79) + QChar(0x241B) + ellipsis},
+        {"a control past the cut", eighty + QLatin1Char('\x07'), eighty + ellipsis},
         {"exactly 80", eighty, eighty},
         {"81", eighty + QLatin1Char('b'), eighty + ellipsis},
         {"10 MB", QString(10 * 1024 * 1024, QLatin1Char('a')), eighty + ellipsis},

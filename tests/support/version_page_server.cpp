@@ -85,43 +85,86 @@ QString VersionPageServer::hostSetting() const
     return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort());
 }
 
-void VersionPageServer::answer(int status, const QByteArray &reason, const QByteArray &body)
+void VersionPageServer::answer(int status, const QByteArray &reason, const QByteArray &body, const QByteArray &path)
 {
-    head_ = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-            "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-            "\r\nConnection: close\r\n\r\n";
-    body_ = body;
+    setAnswer(path, status, reason, QByteArray(), body);
+}
+
+void VersionPageServer::redirect(const QByteArray &location, const QByteArray &path)
+{
+    setAnswer(path, 302, "Found", "Location: " + location + "\r\n", QByteArray());
+}
+
+void VersionPageServer::setAnswer(const QByteArray &path, int status, const QByteArray &reason,
+                                  const QByteArray &headers, const QByteArray &body)
+{
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n" + headers +
+                            "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+                            "\r\nConnection: close\r\n\r\n";
+    answers_.insert(path, Answer{head, body});
 }
 
 void VersionPageServer::serve()
 {
     while (QTcpSocket *socket = server_.nextPendingConnection()) {
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QIODevice::readyRead, this, [this, socket] {
+        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+            if (!socket->property("closing").toBool())
+                ++closedByClient;
+        });
+        const auto close = [socket] {
+            socket->setProperty("closing", true);
+            socket->disconnectFromHost();
+        };
+        connect(socket, &QIODevice::readyRead, this, [this, socket, close] {
             const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
             socket->setProperty("head", head);
             if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
                 return;
             socket->setProperty("answered", true);
             requests << head;
+            const QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+            const Answer answer = answers_.value(path, answers_.value(QByteArray()));
+            const QByteArray half = answer.body.left(answer.body.size() / 2);
             switch (delivery_) {
             case Delivery::Whole:
-                socket->write(head_ + body_);
-                socket->disconnectFromHost();
+                socket->write(answer.head + answer.body);
+                close();
                 break;
             case Delivery::CutAfterHead:
-                socket->write(head_ + body_.left(body_.size() / 2));
-                socket->disconnectFromHost();
+                socket->write(answer.head + half);
+                close();
                 break;
             case Delivery::DroppedAfterHead:
-                socket->write(head_ + body_.left(body_.size() / 2));
+                socket->write(answer.head + half);
                 socket->flush();
+                socket->setProperty("closing", true);
                 // Let the bytes leave before the socket goes without a close of the secure channel.
                 QTimer::singleShot(100, socket, [socket] { socket->abort(); });
                 break;
             case Delivery::StallAfterHead:
-                socket->write(head_);
+                socket->write(answer.head);
                 break;
+            case Delivery::StallInBody:
+                socket->write(answer.head + half);
+                break;
+            case Delivery::Trickle: {
+                socket->write(answer.head);
+                socket->setProperty("rest", answer.body);
+                auto *timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket, [socket, timer, close] {
+                    const QByteArray rest = socket->property("rest").toByteArray();
+                    if (rest.isEmpty()) {
+                        timer->stop();
+                        close();
+                        return;
+                    }
+                    socket->write(rest.left(1));
+                    socket->setProperty("rest", rest.mid(1));
+                });
+                timer->start(20);
+                break;
+            }
             case Delivery::Silent:
                 break;
             }
