@@ -200,7 +200,18 @@ void TformMain::parameterValuesApplied()
 
 void TformMain::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window ends the program, also from inside a wait.
+    // A run stopped in the middle leaves the pedal in its bootloader, inside a
+    // command: the run goes on unless the user is sure.
+    if (firmwareRunning_ &&
+        ctx_.dialogs.confirmDefaultNo(QStringLiteral(
+            "A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal stays in "
+            "its bootloader until an upgrade is run to the end. Quit anyway?")) != DialogService::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    // Closing the main window ends the program, also from inside a wait:
+    // every wait ends at once, and the event loop the program runs in ends
+    // only once the handler that waited has returned.
     ctx_.exchange.abort();
     event->accept();
     QCoreApplication::quit();

@@ -168,8 +168,10 @@ private:
     void handle(Handler handler);
 
     const MainWindowContext &ctx_;
-    std::array<QAction *, 5> firmwareRunLocked() const;
-    std::array<bool, 5> enabledBeforeFirmwareRun_{};
+    std::array<QAction *, 5> firmwareRunLockedItems() const;
+    std::array<QWidget *, 2> firmwareRunLockedButtons() const;
+    std::array<bool, 5 + 2> enabledBeforeFirmwareRun_{};  // the items, then the buttons
+    bool firmwareRunning_ = false;
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};
