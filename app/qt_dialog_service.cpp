@@ -23,17 +23,35 @@ void QtDialogService::message(const QString &text)
     QMessageBox::information(dialogParent(), caption(), text);
 }
 
-DialogService::Answer QtDialogService::confirm(const QString &text)
+namespace {
+
+// A box closed without a button is neither answer. Without a default of its
+// own the box chooses one.
+DialogService::Answer ask(const QString &text, QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
 {
     QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
+    if (byDefault != QMessageBox::NoButton)
+        box.setDefaultButton(byDefault);
     box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
     const int result = box.exec();
     if (result == QMessageBox::Yes)
-        return Answer::Yes;
+        return DialogService::Answer::Yes;
     if (result == QMessageBox::No)
-        return Answer::No;
-    return Answer::Closed;
+        return DialogService::Answer::No;
+    return DialogService::Answer::Closed;
+}
+
+}  // namespace
+
+DialogService::Answer QtDialogService::confirm(const QString &text)
+{
+    return ask(text);
+}
+
+DialogService::Answer QtDialogService::confirmDefaultNo(const QString &text)
+{
+    return ask(text, QMessageBox::No);
 }
 
 void QtDialogService::error(const QString &text)

@@ -200,7 +200,18 @@ void TformMain::parameterValuesApplied()
 
 void TformMain::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window ends the program, also from inside a wait.
+    // A run stopped in the middle leaves the pedal in its bootloader, inside a
+    // command: the run goes on unless the user is sure.
+    if (firmwareRunning_ &&
+        ctx_.dialogs.confirmDefaultNo(QStringLiteral(
+            "A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal stays in "
+            "its bootloader until an upgrade is run to the end. Quit anyway?")) != DialogService::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    // Closing the main window ends the program, also from inside a wait:
+    // every wait ends at once, and the event loop the program runs in ends
+    // only once the handler that waited has returned.
     ctx_.exchange.abort();
     event->accept();
     QCoreApplication::quit();
@@ -208,12 +219,21 @@ void TformMain::closeEvent(QCloseEvent *event)
 
 bool TformMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->lstEffects && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        bool arrow = false;
-        handle([&] { arrow = move_up_or_down(key); });
-        // The list must not move the selection a second time.
-        return arrow;
-    }
-    return QWidget::eventFilter(watched, event);
+    if (watched != ui->lstEffects || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    QListWidget *list = ui->lstEffects;
+    const int before = selectedRow(list);
+    bool arrow = false;
+    handle([&] { arrow = move_up_or_down(static_cast<QKeyEvent *>(event)->key()); });
+    // The list's own keys (Home, End, a letter) run here, so that the row
+    // they select is known; the arrows must not move the selection twice.
+    // A key the list ignores still goes on to the window.
+    if (!arrow)
+        static_cast<QObject *>(list)->event(event);
+    // The row the list shows selected is the selected effect, whatever key
+    // moved it there.
+    const int row = selectedRow(list);
+    if (row >= 0 && row != before)
+        handle([this] { effetto_cliccato(); });
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct MainWindowContext;
 class QAction;
@@ -145,9 +146,12 @@ private:
     void placeParameterWindow();
     // (ControlCount + 2) x 25 + 10 high, placed again for that height.
     void sizeParameterWindow();
-    // A window frame wanted at `wanted`, moved only as far as it must be to
-    // stay on the screen this window is on.
-    QPoint keptOnScreen(const QRect &wanted) const;
+    // Where the frames of a row of windows go, the last placed at the right
+    // edge of the one before it, on the screen this window is on: see
+    // keptInsideBeside().
+    std::vector<QPoint> keptOnScreen(const std::vector<QRect> &row) const;
+    // A window's frame to `to`, unless it stands there.
+    static void moveFrame(QWidget &window, QPoint to);
     // The frame size of a window of that client size, framed as this one is.
     QSize framed(const QSize &client) const;
     void prepareVersionRequest();
@@ -164,8 +168,10 @@ private:
     void handle(Handler handler);
 
     const MainWindowContext &ctx_;
-    std::array<QAction *, 5> firmwareRunLocked() const;
-    std::array<bool, 5> enabledBeforeFirmwareRun_{};
+    std::array<QAction *, 5> firmwareRunLockedItems() const;
+    std::array<QWidget *, 2> firmwareRunLockedButtons() const;
+    std::array<bool, 5 + 2> enabledBeforeFirmwareRun_{};  // the items, then the buttons
+    bool firmwareRunning_ = false;
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};

@@ -19,8 +19,14 @@ void TformMain::btnGetFXInfoClick()
     if (info.isVisible())
         info.close();
     // A hidden parameter window keeps its last place, which still counts.
-    const QRect parameters = ctx_.formFXParameters->frameGeometry();
-    info.move(keptOnScreen(QRect(QPoint(parameters.x() + parameters.width(), parameters.y()), framed(info.size()))));
+    TformFXParameters &window = *ctx_.formFXParameters;
+    const QRect parameters = window.frameGeometry();
+    const std::vector<QPoint> at = keptOnScreen(
+        {frameGeometry(), parameters,
+         QRect(QPoint(parameters.x() + parameters.width(), parameters.y()), framed(info.size()))});
+    moveFrame(*this, at[0]);
+    moveFrame(window, at[1]);
+    info.move(at[2]);
     info.show();
     info.setWindowTitle(main.SelectedEffectName);
 

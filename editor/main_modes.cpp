@@ -26,22 +26,35 @@ void TformMain::menuStartFirmwareUpgradeClick()
 }
 
 // A run cannot be stopped from outside: each of its steps has a time limit.
-std::array<QAction *, 5> TformMain::firmwareRunLocked() const
+std::array<QAction *, 5> TformMain::firmwareRunLockedItems() const
 {
     return {menuScan, menuConnect, menuDisconnect, menuFirmwareUpgradeMode, menuStartFirmwareUpgrade};
 }
 
+// While a run holds the pedal they could do nothing: they rest, not look live.
+std::array<QWidget *, 2> TformMain::firmwareRunLockedButtons() const
+{
+    return {ui->btnUpload, ui->btnOpenEffect};
+}
+
 void TformMain::firmwareRunChanged(bool running)
 {
-    const std::array<QAction *, 5> items = firmwareRunLocked();
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    firmwareRunning_ = running;
+    // Each comes back as it was before the run.
+    std::size_t i = 0;
+    const auto hold = [&](auto *control) {
         if (running) {
-            enabledBeforeFirmwareRun_[i] = items[i]->isEnabled();
-            items[i]->setEnabled(false);
+            enabledBeforeFirmwareRun_[i] = control->isEnabled();
+            control->setEnabled(false);
         } else {
-            items[i]->setEnabled(enabledBeforeFirmwareRun_[i]);
+            control->setEnabled(enabledBeforeFirmwareRun_[i]);
         }
-    }
+        ++i;
+    };
+    for (QAction *item : firmwareRunLockedItems())
+        hold(item);
+    for (QWidget *button : firmwareRunLockedButtons())
+        hold(button);
 }
 
 void TformMain::menuLiveEnableClick()

@@ -42,10 +42,13 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
         bytes.assign(reply->bytes.cbegin(), reply->bytes.cend());
     const protocol::ReadBack readBack = protocol::DecodeReadReply(bytes, controls);
     QString problem;
+    // Another effect was chosen during the wait: the answer is not its state,
+    // and its click has set the buttons and the window for it.
+    const bool effectChanged =
+        main.SelectedEffectName != effect || static_cast<int>(ctx_.fx.ControlCount) != controls;
     if (!reply) {
         problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
-    } else if (main.SelectedEffectName != effect || static_cast<int>(ctx_.fx.ControlCount) != controls) {
-        // Another effect was chosen during the wait: the answer is not its state.
+    } else if (effectChanged) {
         problem = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
                                  "nothing of the answer was applied.");
     } else if (live ? !readBack.values : !readBack.whole) {
@@ -73,6 +76,8 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
         ctx_.PrintLog(problem);
         if (!live && report == FailureReport::Box)
             ctx_.dialogs.message(problem);
+        if (effectChanged)
+            return {RequestOutcome::NotApplied, problem};
         ui->btnRequest->setEnabled(true);
     }
     ui->btnAssign->setEnabled(true);

@@ -12,10 +12,16 @@
 #include <QScreen>
 #include <QTimer>
 
-QPoint TformMain::keptOnScreen(const QRect &wanted) const
+std::vector<QPoint> TformMain::keptOnScreen(const std::vector<QRect> &row) const
 {
     const QScreen *on = screen();
-    return on ? keptInside(wanted, on->availableGeometry()) : wanted.topLeft();
+    return keptInsideBeside(row, on ? on->availableGeometry() : QRect());
+}
+
+void TformMain::moveFrame(QWidget &window, QPoint to)
+{
+    if (window.frameGeometry().topLeft() != to)
+        window.move(to);
 }
 
 QSize TformMain::framed(const QSize &client) const
@@ -30,8 +36,10 @@ void TformMain::placeParameterWindow()
     // first showing it has no frame of its own to place by.
     const QRect frame = frameGeometry();
     const QPoint margins = geometry().topLeft() - frame.topLeft();
-    const QPoint at = keptOnScreen(QRect(QPoint(frame.x() + frame.width(), frame.y()), framed(window.size())));
-    window.setGeometry(QRect(at + margins, window.size()));
+    const std::vector<QPoint> at =
+        keptOnScreen({frame, QRect(QPoint(frame.x() + frame.width(), frame.y()), framed(window.size()))});
+    moveFrame(*this, at[0]);
+    window.setGeometry(QRect(at[1] + margins, window.size()));
 }
 
 void TformMain::sizeParameterWindow()

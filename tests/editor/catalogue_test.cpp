@@ -1,5 +1,6 @@
 #include "support/editor_fixture.h"
 
+#include "protocol/hex_codec.h"
 #include "window_context/handler_guard.h"
 #include "window_context/resource_lines.h"
 
@@ -119,7 +120,8 @@ protected:
     void press(Qt::Key key) { QTest::keyClick(ui().lstEffects, key); }
 };
 
-TEST_F(ArrowKeyTest, MovesTheSelectionByExactlyOneRow)
+// A row the arrows select is the selected effect, as if it had been clicked.
+TEST_F(ArrowKeyTest, MovesTheSelectionByExactlyOneRowAndSelectsItsEffect)
 {
     const struct {
         const char *name;
@@ -127,28 +129,42 @@ TEST_F(ArrowKeyTest, MovesTheSelectionByExactlyOneRow)
         Qt::Key key;
         int endRow;
         const char *logLine;
+        bool moves;
     } cases[] = {
-        {"down with none selected", -1, Qt::Key_Down, 0, "arrow down pressed"},
-        {"up with none selected", -1, Qt::Key_Up, -1, "arrow up pressed"},
-        {"up on the first row", 0, Qt::Key_Up, 0, "arrow up pressed"},
-        {"down on the first row", 0, Qt::Key_Down, 1, "arrow down pressed"},
-        {"down on the last row", 1, Qt::Key_Down, 1, "arrow down pressed"},
-        {"up on the last row", 1, Qt::Key_Up, 0, "arrow up pressed"},
+        {"down with none selected", -1, Qt::Key_Down, 0, "arrow down pressed", true},
+        {"up with none selected", -1, Qt::Key_Up, -1, "arrow up pressed", false},
+        {"up on the first row", 0, Qt::Key_Up, 0, "arrow up pressed", false},
+        {"down on the first row", 0, Qt::Key_Down, 1, "arrow down pressed", true},
+        {"down on the last row", 1, Qt::Key_Down, 1, "arrow down pressed", false},
+        {"up on the last row", 1, Qt::Key_Up, 0, "arrow up pressed", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ui().lstEffects->clearSelection();
         ui().lstEffects->setCurrentRow(-1);
         if (c.startRow >= 0)
-            ui().lstEffects->setCurrentRow(c.startRow);
+            ui().lstEffects->setCurrentRow(c.startRow);  // from code: no effect chosen
+        app->main.SelectedEffectName.clear();
+        app->formFXParameters->close();
         const int before = log().size();
         press(c.key);
         EXPECT_EQ(selectedRow(ui().lstEffects), c.endRow);
-        EXPECT_EQ(log().mid(before), QStringList{QString::fromLatin1(c.logLine)});
+        const QStringList lines = log().mid(before);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), QString::fromLatin1(c.logLine));
+        if (!c.moves) {
+            EXPECT_EQ(lines.size(), 1);
+            EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
+            EXPECT_FALSE(app->formFXParameters->isVisible());
+            continue;
+        }
+        const QString effect = ui().lstEffects->item(c.endRow)->text();
+        EXPECT_EQ(lines.mid(1, 2), (QStringList{QStringLiteral("efx index :%1").arg(c.endRow),
+                                                QStringLiteral("selected effect name: ") + effect}));
+        EXPECT_EQ(app->main.SelectedEffectName, effect);
+        EXPECT_TRUE(app->formFXParameters->isVisible());
+        EXPECT_EQ(app->formFXParameters->windowTitle(), effect);
     }
-    // Moving the selection selects no effect.
-    EXPECT_TRUE(app->main.SelectedEffectName.isEmpty());
-    EXPECT_FALSE(app->formFXParameters->isVisible());
 }
 
 TEST_F(ArrowKeyTest, OtherKeysAndEmptyListsChangeNothing)
@@ -163,6 +179,38 @@ TEST_F(ArrowKeyTest, OtherKeysAndEmptyListsChangeNothing)
     press(Qt::Key_Up);
     EXPECT_EQ(selectedRow(ui().lstEffects), -1);
     EXPECT_EQ(log().mid(before), (QStringList{"arrow down pressed", "arrow up pressed"}));
+}
+
+// The row the list highlights is the effect the parameter window shows and
+// Upload sends, whichever key of the list moved the highlight there.
+TEST_F(CatalogueTest, TheHighlightedRowIsTheEffectShownAndUploaded)
+{
+    start();
+    connectPedal();
+    selectEffect(2, QStringLiteral("Octaver"));  // Synthesis
+    const struct {
+        const char *what;
+        Qt::Key key;
+        const char *effect;
+    } presses[] = {
+        {"down", Qt::Key_Down, "Pitch Shifter"},
+        {"down again", Qt::Key_Down, "Harmonizer"},
+        {"end", Qt::Key_End, "Sound Freeze"},
+        {"home", Qt::Key_Home, "Octaver"},
+        {"a letter", Qt::Key_G, "Guitar Synth"},
+        {"up", Qt::Key_Up, "Harmonizer"},
+    };
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.what);
+        QTest::keyClick(ui().lstEffects, p.key);
+        const QString effect = QString::fromLatin1(p.effect);
+        ASSERT_EQ(ui().lstEffects->currentItem()->text(), effect);
+        EXPECT_EQ(app->main.SelectedEffectName, effect);
+        EXPECT_EQ(app->formFXParameters->windowTitle(), effect);
+    }
+    ui().btnUpload->click();
+    EXPECT_EQ(pedal.uploadCount(), 1);
+    EXPECT_EQ(pedal.lastUpload(), protocol::HexToText(LoadResourceText(QStringLiteral("harmonizer")).at(0)));
 }
 
 }  // namespace

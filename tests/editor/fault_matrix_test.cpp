@@ -378,6 +378,9 @@ const Fault kFaults[] = {
      }},
     {"main closed",
      [](Rig &rig, const Exchange &row) {
+         // A firmware run asks first; the user quits anyway.
+         if (row.bootloaderStep)
+             rig.dialogs.answers.push_back(DialogService::Answer::Yes);
          shapeNth(rig, row.answer, midWait(rig, [&rig] { rig.main().close(); }));
          return true;
      }},

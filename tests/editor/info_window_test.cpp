@@ -107,8 +107,58 @@ TEST_F(InfoWindowTest, StaysOnTheScreenOfTheMainWindow)
         const QRect frame = info().frameGeometry();
         EXPECT_TRUE(area.contains(frame));
         EXPECT_EQ(frame.x(), c.pastRight ? area.right() + 1 - frame.width() : besideParameters().x());
-        EXPECT_EQ(frame.y(), besideParameters().y());
+        // The windows to its left make room: all three sit edge to edge.
+        EXPECT_EQ(frame.topLeft(), besideParameters());
+        const QRect parameters = app->formFXParameters->frameGeometry();
+        EXPECT_EQ(parameters.topLeft(), QPoint(main().frameGeometry().x() + main().frameGeometry().width(),
+                                               main().frameGeometry().y()));
+        EXPECT_TRUE(area.contains(main().frameGeometry()));
     }
+}
+
+// On a laptop's screen the three windows fit side by side, but not where the
+// main window stands: each window placed beside another makes the windows to
+// its left move left, so that none covers another.
+TEST_F(InfoWindowTest, OnASmallScreenTheWindowsSitEdgeToEdge)
+{
+    const QRect area = laptopArea();
+    if (area.isEmpty())
+        GTEST_SKIP() << "no small screen on this platform";
+    writePage(QStringLiteral("Guitar Synth"), "<h1>Synth</h1>");
+    connectPedal();
+    const int margins = main().frameGeometry().width() - main().width();
+    // The parameter window would reach 18 pixels past the screen's right edge.
+    const int mainX = area.width() - main().frameGeometry().width() - (499 + margins) + 18;
+    main().move(area.topLeft() + QPoint(mainX, 200));
+    QWidget &parameters = *app->formFXParameters;
+
+    const auto windowsApart = [&](const std::vector<QWidget *> &windows) {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const QRect frame = windows[i]->frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << i;
+            if (i + 1 < windows.size()) {
+                EXPECT_EQ(frame.x() + frame.width(), windows[i + 1]->frameGeometry().x()) << i;
+            }
+            for (std::size_t j = i + 1; j < windows.size(); ++j)
+                EXPECT_FALSE(frame.intersects(windows[j]->frameGeometry())) << i << " and " << j;
+        }
+    };
+    selectEffect(2, QStringLiteral("Guitar Synth"));  // Synthesis
+    EXPECT_EQ(main().frameGeometry().x(), area.x() + mainX - 18);
+    EXPECT_EQ(parameters.frameGeometry().right(), area.right());
+    windowsApart({&main(), &parameters});
+
+    ui().btnUpload->click();
+    ui().btnOpenEffect->click();  // shown afresh, 24 rows high: moved up to stay on the screen
+    ASSERT_EQ(parameters.windowTitle(), QStringLiteral("Guitar Synth v1"));
+    EXPECT_LT(parameters.frameGeometry().y(), main().frameGeometry().y());
+    windowsApart({&main(), &parameters});
+
+    clickInfo();
+    EXPECT_EQ(info().frameGeometry().right(), area.right());
+    EXPECT_EQ(info().frameGeometry().y(), parameters.frameGeometry().y());
+    windowsApart({&main(), &parameters, &info()});
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
 }
 
 TEST_F(InfoWindowTest, AMissingPageShowsAnErrorAndLeavesTheWindowOpen)

@@ -1,6 +1,14 @@
 #include "support/editor_fixture.h"
+#include "ui_TformFirmwareUpgrade.h"
+#include "window_context/resource_lines.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -85,5 +93,91 @@ TEST_F(ModesTest, LiveModeFromTheMenuItemAndTheBox)
     EXPECT_TRUE(app->main.LiveRequest);
     EXPECT_FALSE(box->isChecked());
 }
+
+// Closing the main window while a firmware run writes the pedal: the run
+// goes on unless the user says Yes to quitting, and while it runs, the
+// buttons that would talk to the pedal rest.
+struct CloseDuringRun {
+    const char *name;
+    std::optional<DialogService::Answer> answer;  // none: the box's default
+    bool quits;
+};
+
+void PrintTo(const CloseDuringRun &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CloseDuringRunTest : public EditorTest, public testing::WithParamInterface<CloseDuringRun> {
+};
+
+TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
+{
+    const CloseDuringRun &c = GetParam();
+    start();
+    pedal.setBootloaderMode(true);
+    main().menuFirmwareUpgradeMode->trigger();
+    main().menuConnect->trigger();
+    main().menuStartFirmwareUpgrade->trigger();
+    Ui::TformFirmwareUpgrade &upgrade = *app->formFirmwareUpgrade->ui;
+    upgrade.cmbFirmwareChoose->setCurrentIndex(upgrade.cmbFirmwareChoose->findText(QStringLiteral("Firmware_4")));
+    ASSERT_TRUE(ui().btnUpload->isEnabled());
+    ASSERT_TRUE(ui().btnOpenEffect->isEnabled());
+    dialogs.clear();
+    if (c.answer)
+        dialogs.answers.push_back(*c.answer);
+
+    // In the run's waits: the 100th answer of the bootloader, then the 150th
+    // (about chunk 50).
+    bool buttonsEnabled = true;
+    QByteArray sentByClicks;
+    auto seen = std::make_shared<int>(0);
+    pedal.shapeAnswers(
+        [&, seen](const QByteArray &answer) {
+            ++*seen;
+            if (*seen == 100) {
+                QTimer::singleShot(0, &main(), [&] {
+                    buttonsEnabled = ui().btnUpload->isEnabled() || ui().btnOpenEffect->isEnabled();
+                    const qsizetype before = pedal.written().size();
+                    clickInMain(ui().btnUpload);
+                    clickInMain(ui().btnOpenEffect);
+                    sentByClicks = pedal.written().mid(before);
+                });
+            }
+            if (*seen == 150)
+                QTimer::singleShot(0, &main(), [&] { main().close(); });
+            return sim::Reply::whole(answer, *seen == 100 || *seen == 150 ? 20 : 0);
+        },
+        sim::SimulatedPedal::Shaping::everyAnswer);
+    upgrade.btnUpgradeFirmware->click();
+
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm),
+              QStringList{"A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal "
+                          "stays in its bootloader until an upgrade is run to the end. Quit anyway?"});
+    EXPECT_FALSE(buttonsEnabled);
+    EXPECT_EQ(sentByClicks.toHex(' ').toStdString(), "");
+    EXPECT_FALSE(app->exchange.busy());
+    // After the run, each as it was before.
+    EXPECT_TRUE(ui().btnUpload->isEnabled());
+    EXPECT_TRUE(ui().btnOpenEffect->isEnabled());
+    EXPECT_TRUE(main().menuDisconnect->isEnabled());
+
+    const bool completed =
+        dialogs.texts(ScriptedDialogs::Kind::Message).contains(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
+    EXPECT_EQ(main().isVisible(), !c.quits);
+    EXPECT_EQ(completed, !c.quits);
+    EXPECT_EQ(pedal.bootloader().goAddress().has_value(), !c.quits);
+    if (!c.quits) {
+        const QByteArray image = LoadResourceBytes(QStringLiteral("Firmware_4"));
+        EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseDuringRunTest,
+    testing::Values(CloseDuringRun{"KeepRunningByDefault", std::nullopt, false},
+                    CloseDuringRun{"BoxClosedWithoutAnswer", DialogService::Answer::Closed, false},
+                    CloseDuringRun{"QuitAnyway", DialogService::Answer::Yes, true}),
+    [](const testing::TestParamInfo<CloseDuringRun> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // Upload, Open FX and Request against the simulated pedal, which answers
@@ -204,17 +206,58 @@ TEST_F(RoundTripTest, TheWindowClosedDuringARequestKeepsTheTablesOnly)
     EXPECT_EQ(pedal.written()[1 + 112 + 2], 1);
 }
 
-TEST_F(RoundTripTest, AnAnswerForAnEffectNoLongerShownIsNotApplied)
+// The pedal runs Arpeggiator; while its settings are read, the user clicks
+// Octaver. The answer is not Octaver's state, and nothing of Octaver may reach
+// the pedal: the click left its window and the pedal buttons disabled.
+TEST_F(RoundTripTest, AnEffectClickedDuringTheReadLeavesNothingLiveForIt)
 {
-    runOnPedal(Gain, QStringLiteral("Bass Overdrive"));  // 5 controls
-    pedal.effect().handle(protocol::params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
-    pedal.shapeAnswers(sim::faults::late(20));
-    QTimer::singleShot(5, &main(), [this] { selectEffect(Gain, QStringLiteral("Fuzz")); });  // 4 controls
-    ui().btnRequest->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{"Another effect was chosen while the pedal's settings were read; "
-                                           "nothing of the answer was applied."});
-    EXPECT_EQ(window().PotTrackBars[0]->value(), 0);
-    EXPECT_EQ(pedal.written(), QByteArray("\x02\x05", 2));  // no value echoed to the pedal
+    const QString applied = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
+                                           "nothing of the answer was applied.");
+    const struct {
+        const char *name;
+        std::function<void()> start;
+        QString box;
+    } cases[] = {
+        {"Request", [this] { clickInMain(ui().btnRequest); }, applied},
+        {"Save Configuration's read", [this] { main().menuSaveConfiguration->trigger(); },
+         QStringLiteral("Nothing was saved. ") + applied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runOnPedal(Synthesis, QStringLiteral("Arpeggiator"));
+        pedal.effect().handle(protocol::params::SetParameterMessage(app->fx.ParamAddresses[0], 900).bytes);
+        pedal.shapeAnswers([this](const QByteArray &answer) {
+            QTimer::singleShot(0, &main(), [this] { selectEffect(Synthesis, QStringLiteral("Octaver")); });
+            return sim::Reply::whole(answer, 20);
+        });
+        const QByteArray request = QByteArray("\x02", 1) + char(app->fx.ControlCount);
+        c.start();
+        ASSERT_EQ(window().windowTitle(), QStringLiteral("Octaver"));
+        EXPECT_EQ(dialogs.texts(), QStringList{c.box});
+        EXPECT_EQ(pedal.written(), request);  // no value echoed to the pedal
+
+        // Nothing of the answer moved the window, and nothing of it is live.
+        EXPECT_EQ(window().PotTrackBars[0]->value(), 0);
+        EXPECT_FALSE(ui().btnRequest->isEnabled());
+        EXPECT_FALSE(ui().btnAssign->isEnabled());
+        EXPECT_FALSE(ui().btnStoreSettingsOnPedal->isEnabled());
+        for (const QWidget *control : window().findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (control->focusPolicy() != Qt::NoFocus) {  // it takes input
+                EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+            }
+        }
+
+        pedal.clearWritten();
+        clickInMain(ui().btnAssign);
+        clickInMain(ui().btnStoreSettingsOnPedal);
+        clickInMain(ui().btnRequest);
+        QSlider *pot = window().PotTrackBars[0];
+        clickThroughWindow(pot, pot->geometry().center() + QPoint(pot->width() / 4, 0));
+        QTest::keyClick(pot, Qt::Key_End);
+        EXPECT_EQ(pedal.written().toHex(' ').toStdString(), "");
+        EXPECT_EQ(pot->value(), 0);
+        dialogs.clear();
+    }
 }
 
 TEST_F(RoundTripTest, AssignSendsTheBlockAndLogsIt)

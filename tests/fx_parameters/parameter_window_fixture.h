@@ -46,15 +46,8 @@ protected:
         return pedal.effect().value(word) >> 13;
     }
 
-    // A user's click at `point` of the window: it reaches whatever lies on top
-    // there, which must be `control` or a part of it.
-    void clickThroughWindow(QWidget *control, QPoint point)
-    {
-        QWidget *target = window().childAt(point);
-        ASSERT_TRUE(control && (target == control || control->isAncestorOf(target)))
-            << "what lies there: " << (target ? target->metaObject()->className() : "nothing");
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window(), point));
-    }
+    // A user's click at `point` of the parameter window.
+    void clickThroughWindow(QWidget *control, QPoint point) { clickThrough(&window(), control, point); }
     void clickThroughWindow(QWidget *control)
     {
         clickThroughWindow(control, control ? control->geometry().center() : QPoint());

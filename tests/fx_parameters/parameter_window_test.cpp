@@ -260,15 +260,20 @@ TEST_F(ParameterWindowTest, BesideTheMainWindowAsFarAsItsScreenAllows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         main().move(area.topLeft() + c.mainAt);
+        const QRect before = main().frameGeometry();
         showEffect(c.category, QString::fromLatin1(c.effect));
         const QRect beside = main().frameGeometry();
         const QRect frame = window().frameGeometry();
         EXPECT_EQ(window().height(), (int(app->fx.ControlCount) + 2) * 25 + 10);
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height();
-        // Moved only as far as the screen needs: up to its edge, no further.
-        EXPECT_EQ(frame.x(), c.pastRight ? area.right() + 1 - frame.width() : beside.x() + beside.width());
-        EXPECT_EQ(frame.y(), c.pastBottom ? area.bottom() + 1 - frame.height() : beside.y());
+        // Moved only as far as the screen needs: up to its edge, no further;
+        // the main window makes room, so that they sit edge to edge.
+        EXPECT_EQ(frame.x(), c.pastRight ? area.right() + 1 - frame.width() : before.x() + before.width());
+        EXPECT_EQ(frame.y(), c.pastBottom ? area.bottom() + 1 - frame.height() : before.y());
+        EXPECT_EQ(beside.x() + beside.width(), frame.x());
+        EXPECT_EQ(beside.y(), before.y());
+        EXPECT_FALSE(beside.intersects(frame));
     }
 }
 

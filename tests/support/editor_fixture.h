@@ -103,6 +103,22 @@ public:
         dialogs.clear();
     }
 
+    // A user's click at `point` of a top-level window: it reaches whatever
+    // lies on top there, which must be `control` or a part of it.
+    static void clickThrough(QWidget *window, QWidget *control, QPoint point)
+    {
+        QWidget *target = window->childAt(point);
+        ASSERT_TRUE(control && (target == control || control->isAncestorOf(target)))
+            << "what lies there: " << (target ? target->metaObject()->className() : "nothing");
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, point));
+    }
+    // At the middle of a control of the main window.
+    void clickInMain(QWidget *control)
+    {
+        ASSERT_NE(control, nullptr);
+        clickThrough(&main(), control, control->mapTo(&main(), control->rect().center()));
+    }
+
     static void clickRow(QListWidget *list, int row)
     {
         QListWidgetItem *item = list->item(row);

@@ -21,15 +21,8 @@ public:
     };
 
     void message(const QString &text) override { record(Kind::Message, text); }
-    Answer confirm(const QString &text) override
-    {
-        record(Kind::Confirm, text);
-        if (answers.empty())
-            return Answer::Yes;
-        const Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    Answer confirm(const QString &text) override { return answer(text, Answer::Yes); }
+    Answer confirmDefaultNo(const QString &text) override { return answer(text, Answer::No); }
     void error(const QString &text) override { record(Kind::Error, text); }
     QString openFile(const QString &filter, int filterIndex) override
     {
@@ -61,7 +54,7 @@ public:
     void clear() { boxes.clear(); }
 
     std::vector<Box> boxes;
-    std::deque<Answer> answers;  // confirmations; Yes when none is left
+    std::deque<Answer> answers;  // confirmations; the box's default when none is left
     std::deque<QString> files;   // file choices; cancelled when none is left
     int lastFilterIndex = 0;
 
@@ -72,6 +65,16 @@ public:
     std::function<void(const QString &text)> whileShown;
 
 private:
+    Answer answer(const QString &text, Answer byDefault)
+    {
+        record(Kind::Confirm, text);
+        if (answers.empty())
+            return byDefault;
+        const Answer next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+
     void record(Kind kind, const QString &text)
     {
         boxes.push_back({kind, text});
