@@ -234,7 +234,7 @@ StartupSample spawnStartup(bool editor)
 
 void benchStartup()
 {
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 15;  // start-ups are noisy: enough runs for a steady median
     // Separate processes, alternating, so both kinds pay the process start-up.
     std::vector<double> spawnEditor, spawnBare, mainEditor, mainBare;
     for (int i = 0; i < kRuns; ++i) {
