@@ -23,35 +23,19 @@ void QtDialogService::message(const QString &text)
     QMessageBox::information(dialogParent(), caption(), text);
 }
 
-namespace {
-
-// A box closed without a button is neither answer. Without a default of its
-// own the box chooses one.
-DialogService::Answer ask(const QString &text, QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
+// A box closed without a button is neither answer.
+DialogService::Answer QtDialogService::confirm(const QString &text, Answer byDefault)
 {
     QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
-    if (byDefault != QMessageBox::NoButton)
-        box.setDefaultButton(byDefault);
+    box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
     const int result = box.exec();
     if (result == QMessageBox::Yes)
-        return DialogService::Answer::Yes;
+        return Answer::Yes;
     if (result == QMessageBox::No)
-        return DialogService::Answer::No;
-    return DialogService::Answer::Closed;
-}
-
-}  // namespace
-
-DialogService::Answer QtDialogService::confirm(const QString &text)
-{
-    return ask(text);
-}
-
-DialogService::Answer QtDialogService::confirmDefaultNo(const QString &text)
-{
-    return ask(text, QMessageBox::No);
+        return Answer::No;
+    return Answer::Closed;
 }
 
 void QtDialogService::error(const QString &text)

@@ -6,8 +6,7 @@
 class QtDialogService : public DialogService {
 public:
     void message(const QString &text) override;
-    Answer confirm(const QString &text) override;
-    Answer confirmDefaultNo(const QString &text) override;
+    Answer confirm(const QString &text, Answer byDefault) override;
     void error(const QString &text) override;
     QString openFile(const QString &filter, int filterIndex) override;
 };

@@ -93,7 +93,7 @@ public:
         messages << text;
         messageAt = Clock::now();
     }
-    Answer confirm(const QString &text) override
+    Answer confirm(const QString &text, Answer) override
     {
         messages << text;
         confirmedAt = Clock::now();

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 class QuietDialogs : public DialogService {
 public:
     void message(const QString &text) override { boxes << text; }
-    Answer confirm(const QString &) override { return Answer::Yes; }
+    Answer confirm(const QString &, Answer) override { return Answer::Yes; }
     void error(const QString &text) override { boxes << QStringLiteral("error: ") + text; }
     QString openFile(const QString &, int) override { return {}; }
 

@@ -181,12 +181,6 @@ void TformMain::Timer1Timer()
 {
 }
 
-void TformMain::reset_min_max_array()
-{
-    ctx_.fx.MinValues.fill(0);
-    ctx_.fx.MaxValues.fill(1023);
-}
-
 void TformMain::parameterWindowClosed()
 {
     ui->btnRequest->setEnabled(false);
@@ -203,9 +197,10 @@ void TformMain::closeEvent(QCloseEvent *event)
     // A run stopped in the middle leaves the pedal in its bootloader, inside a
     // command: the run goes on unless the user is sure.
     if (firmwareRunning_ &&
-        ctx_.dialogs.confirmDefaultNo(QStringLiteral(
-            "A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal stays in "
-            "its bootloader until an upgrade is run to the end. Quit anyway?")) != DialogService::Answer::Yes) {
+        ctx_.dialogs.confirm(QStringLiteral("A firmware upgrade is running. Quitting now stops it in the middle of a "
+                                            "command: the pedal stays in its bootloader until an upgrade is run to "
+                                            "the end. Quit anyway?"),
+                             DialogService::Answer::No) != DialogService::Answer::Yes) {
         event->ignore();
         return;
     }

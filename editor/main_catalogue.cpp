@@ -1,6 +1,8 @@
-// The effect catalogue's categories and the effect list of the main window.
+// The effect catalogue's categories and the effect list of the main window,
+// and the effect chosen there.
 #include "editor/main.h"
 
+#include "fx_parameters/FXParameters.h"
 #include "window_context/main_window_context.h"
 #include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
@@ -61,6 +63,42 @@ void TformMain::categoryClick(int index)
 void TformMain::FillEffectList()
 {
     ui->lstEffects->addItems(ctx_.main.ResourceLines);
+}
+
+void TformMain::effetto_cliccato()
+{
+    MainUnit &main = ctx_.main;
+    const int row = selectedRow(ui->lstEffects);
+    // A click that deselects the row selects no effect.
+    if (row < 0)
+        return;
+    ctx_.PrintLog(QStringLiteral("efx index :") + QString::number(row));
+    main.SelectedEffectName = ui->lstEffects->item(row)->text();
+    ctx_.PrintLog(QStringLiteral("selected effect name: ") + main.SelectedEffectName);
+    if (!main.SelectedEffectName.isEmpty())
+        ui->btnGetFXInfo->setEnabled(true);
+
+    main.EffectOnPedal = main.SelectedEffectName == main.PedalEffectName;
+    if (!main.EffectOnPedal) {
+        ui->btnRequest->setEnabled(false);
+        ui->btnAssign->setEnabled(false);
+        ui->btnStoreSettingsOnPedal->setEnabled(false);
+    }
+
+    TformFXParameters &window = *ctx_.formFXParameters;
+    if (window.isVisible())
+        window.close();
+    placeParameterWindow();
+    window.show();
+    // The arrow keys stay with the effect list, also where the platform
+    // activates every window it shows.
+    activateWindow();
+    window.setWindowTitle(main.SelectedEffectName);
+    sizeParameterWindow();
+
+    if (main.EffectOnPedal)
+        ui->btnRequest->setEnabled(true);
+    menuLoadIR->setEnabled(main.inImpulseResponseCategory());
 }
 
 bool TformMain::move_up_or_down(int key)

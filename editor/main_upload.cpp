@@ -1,4 +1,5 @@
-// Selecting an effect and uploading its program to the pedal.
+// The parameter window placed beside this one, and the upload of the selected
+// effect's program to the pedal.
 #include "editor/main.h"
 
 #include "editor/screen_fit.h"
@@ -48,42 +49,6 @@ void TformMain::sizeParameterWindow()
     placeParameterWindow();  // the new height may reach past the screen
 }
 
-void TformMain::effetto_cliccato()
-{
-    MainUnit &main = ctx_.main;
-    const int row = selectedRow(ui->lstEffects);
-    // A click that deselects the row selects no effect.
-    if (row < 0)
-        return;
-    ctx_.PrintLog(QStringLiteral("efx index :") + QString::number(row));
-    main.SelectedEffectName = ui->lstEffects->item(row)->text();
-    ctx_.PrintLog(QStringLiteral("selected effect name: ") + main.SelectedEffectName);
-    if (!main.SelectedEffectName.isEmpty())
-        ui->btnGetFXInfo->setEnabled(true);
-
-    main.EffectOnPedal = main.SelectedEffectName == main.PedalEffectName;
-    if (!main.EffectOnPedal) {
-        ui->btnRequest->setEnabled(false);
-        ui->btnAssign->setEnabled(false);
-        ui->btnStoreSettingsOnPedal->setEnabled(false);
-    }
-
-    TformFXParameters &window = *ctx_.formFXParameters;
-    if (window.isVisible())
-        window.close();
-    placeParameterWindow();
-    window.show();
-    // The arrow keys stay with the effect list, also where the platform
-    // activates every window it shows.
-    activateWindow();
-    window.setWindowTitle(main.SelectedEffectName);
-    sizeParameterWindow();
-
-    if (main.EffectOnPedal)
-        ui->btnRequest->setEnabled(true);
-    menuLoadIR->setEnabled(main.inImpulseResponseCategory());
-}
-
 void TformMain::btnUploadClick()
 {
     // The pedal takes one exchange at a time; a click during another is ignored.
@@ -98,7 +63,8 @@ void TformMain::btnUploadClick()
             QStringLiteral("Load an impulse response for the selected effect first (File, Load IR), then upload."));
         return;
     }
-    if (ctx_.dialogs.confirm(QStringLiteral("Upload the selected effect?")) == DialogService::Answer::No)
+    if (ctx_.dialogs.confirm(QStringLiteral("Upload the selected effect?"), DialogService::Answer::Yes) ==
+        DialogService::Answer::No)
         return;
 
     ctx_.exchange.showUsbErrors();
@@ -130,4 +96,10 @@ void TformMain::btnUploadClick()
         });
     if (answered)
         reset_min_max_array();
+}
+
+void TformMain::reset_min_max_array()
+{
+    ctx_.fx.MinValues.fill(0);
+    ctx_.fx.MaxValues.fill(1023);
 }

@@ -11,10 +11,9 @@ public:
     virtual ~DialogService() = default;
 
     virtual void message(const QString &text) = 0;   // modal information box
-    virtual Answer confirm(const QString &text) = 0; // Yes / No
-    // Yes / No where No is the default, for a step that cannot be undone. A
-    // service without default answers asks as confirm() does.
-    virtual Answer confirmDefaultNo(const QString &text) { return confirm(text); }
+    // Yes / No; byDefault (Yes, or No for a step that cannot be undone) is
+    // the button that Return presses.
+    virtual Answer confirm(const QString &text, Answer byDefault) = 0;
     virtual void error(const QString &text) = 0;     // the application's standard error box
     // filter as "Wave Files (*.wav)|*.wav"; an empty path means cancelled.
     virtual QString openFile(const QString &filter, int filterIndex) = 0;

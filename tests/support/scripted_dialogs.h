@@ -21,8 +21,16 @@ public:
     };
 
     void message(const QString &text) override { record(Kind::Message, text); }
-    Answer confirm(const QString &text) override { return answer(text, Answer::Yes); }
-    Answer confirmDefaultNo(const QString &text) override { return answer(text, Answer::No); }
+    // The next scripted answer, or the box's default when none is left.
+    Answer confirm(const QString &text, Answer byDefault) override
+    {
+        record(Kind::Confirm, text);
+        if (answers.empty())
+            return byDefault;
+        const Answer next = answers.front();
+        answers.pop_front();
+        return next;
+    }
     void error(const QString &text) override { record(Kind::Error, text); }
     QString openFile(const QString &filter, int filterIndex) override
     {
@@ -65,16 +73,6 @@ public:
     std::function<void(const QString &text)> whileShown;
 
 private:
-    Answer answer(const QString &text, Answer byDefault)
-    {
-        record(Kind::Confirm, text);
-        if (answers.empty())
-            return byDefault;
-        const Answer next = answers.front();
-        answers.pop_front();
-        return next;
-    }
-
     void record(Kind kind, const QString &text)
     {
         boxes.push_back({kind, text});

@@ -26,7 +26,7 @@ namespace {
 class QuietDialogs : public DialogService {
 public:
     void message(const QString &) override {}
-    Answer confirm(const QString &) override { return Answer::Yes; }
+    Answer confirm(const QString &, Answer) override { return Answer::Yes; }
     void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     QString openFile(const QString &, int) override { return QString(); }
 };
