@@ -50,11 +50,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC: comparable across processes
+using Clock = startup_probe::Clock;
 
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now())
 {
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return startup_probe::msBetween(start, end);
 }
 
 double cpuMs()
@@ -166,16 +166,8 @@ private:
     usb::Driver &inner_;
 };
 
+using startup_probe::makeTextWindow;
 using startup_probe::showAndWaitExposed;
-
-// The bare window to compare with in this process: it paints one line of text,
-// so it loads the fonts too.
-std::unique_ptr<QWidget> makeTextWindow()
-{
-    auto window = std::make_unique<QLabel>(QStringLiteral("KALVEN Editor"));
-    window->resize(399, 480);
-    return window;
-}
 
 // Constructs and shows one window of the kind; returns ms from construction to exposed.
 double startOnce(bool editor)

@@ -1,5 +1,7 @@
 #include "bench/firmware_bench.h"
 
+#include "bench/startup_probe.h"
+
 #include "app/editor_app.h"
 #include "editor/main.h"
 #include "firmware_upgrade/FirmwareUpgrade.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = startup_probe::Clock;
 
 class QuietDialogs : public DialogService {
 public:
@@ -44,7 +46,7 @@ double spinMsPerByte()
         const auto start = Clock::now();
         for (int i = 0; i < 1000; ++i)
             protocol::spinAfterDataByte();
-        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 1000);
+        samples.push_back(startup_probe::msBetween(start, Clock::now()) / 1000);
     }
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
@@ -207,7 +209,7 @@ Run runOnce(const QString &tracePath)
     const auto start = Clock::now();
     window.btnUpgradeFirmwareClick();
     Run run;
-    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.ms = startup_probe::msBetween(start, Clock::now());
     run.flashed = pedal.bootloader().goAddress().has_value() && !dialogs.boxes.join(' ').contains("error");
     run.imageBytes = app.firmware.FirmwareSize;
     run.chunks = app.firmware.ChunkCount;

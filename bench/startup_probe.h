@@ -4,11 +4,13 @@
 // of a window, and the line each child prints for the benchmark to read.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace startup_probe {
 
@@ -17,6 +19,15 @@ using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC: comparable across 
 inline double msBetween(Clock::time_point start, Clock::time_point end)
 {
     return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The bare window the editor is compared with: it paints one line of text,
+// so it loads the fonts too.
+inline std::unique_ptr<QWidget> makeTextWindow()
+{
+    auto window = std::make_unique<QLabel>(QStringLiteral("KALVEN Editor"));
+    window->resize(399, 480);
+    return window;
 }
 
 // Shows the window and returns once its first expose (and with it the first paint) was processed.

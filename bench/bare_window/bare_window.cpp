@@ -5,14 +5,12 @@
 #include "bench/startup_probe.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     const auto mainStart = startup_probe::Clock::now();
     const auto spawned = startup_probe::spawnedAt(argc > 1 ? argv[1] : nullptr);
     QApplication application(argc, argv);
-    QLabel window(QStringLiteral("KALVEN Editor"));
-    window.resize(399, 480);
-    return startup_probe::reportFirstExpose(window, spawned, mainStart);
+    const auto window = startup_probe::makeTextWindow();
+    return startup_probe::reportFirstExpose(*window, spawned, mainStart);
 }
