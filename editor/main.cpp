@@ -1,6 +1,7 @@
 #include "editor/main.h"
 
 #include "editor/version_check.h"
+#include "fx_parameters/FXParameters.h"
 #include "protocol/hex_codec.h"
 #include "protocol/pedal_connection.h"
 #include "window_context/documents_folder.h"
@@ -32,6 +33,9 @@ TformMain::TformMain(const MainWindowContext &context)
 {
     ui->setupUi(this);
     setFixedSize(399, 480);
+    restingRequest_ = RestingButton(ui->btnRequest);
+    restingAssign_ = RestingButton(ui->btnAssign);
+    restingOpenEffect_ = RestingButton(ui->btnOpenEffect);
     auto *opacity = new QGraphicsOpacityEffect(ui->lblSerialNumber);
     opacity->setOpacity(0.5);
     ui->lblSerialNumber->setGraphicsEffect(opacity);
@@ -189,7 +193,26 @@ void TformMain::parameterWindowClosed()
 
 void TformMain::parameterValuesApplied()
 {
-    ui->btnRequest->setEnabled(true);
+    restingRequest_.wake();
+}
+
+TformMain::BeforeWait TformMain::beforeWait() const
+{
+    const TformFXParameters *window = ctx_.formFXParameters;
+    return {ctx_.exchange.linkOpening(), ctx_.main.SelectedEffectName, ctx_.fx.ControlCount,
+            window ? window->showing() : 0, window ? window->editMark() : 0};
+}
+
+TformMain::WaitChange TformMain::changedDuring(const BeforeWait &before) const
+{
+    if (ctx_.exchange.linkOpening() != before.linkOpening)
+        return WaitChange::LinkClosed;
+    if (ctx_.main.SelectedEffectName != before.effect || ctx_.fx.ControlCount != before.controls)
+        return WaitChange::EffectChanged;
+    const TformFXParameters *window = ctx_.formFXParameters;
+    if (!window || window->showing() != before.windowShowing)
+        return WaitChange::WindowChanged;
+    return WaitChange::None;
 }
 
 void TformMain::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/resting_button.h"
 #include "window_context/main_unit.h"
 
 #include <QNetworkRequest>
@@ -167,11 +168,31 @@ private:
     template <typename Handler>
     void handle(Handler handler);
 
+    // What a wait for the pedal can see change under it: the link, the
+    // effect, the parameter window. Taken before the wait; after it, a handler
+    // applies and enables only what still holds, and the handlers that made
+    // the change have set the buttons for it.
+    struct BeforeWait {
+        std::uint64_t linkOpening;
+        QString effect;
+        std::uint32_t controls;
+        quint64 windowShowing;
+        quint64 edits;  // the parameter window's: the user's later changes win
+    };
+    enum class WaitChange { None, LinkClosed, EffectChanged, WindowChanged };
+    BeforeWait beforeWait() const;
+    WaitChange changedDuring(const BeforeWait &before) const;
+
     const MainWindowContext &ctx_;
-    std::array<QAction *, 5> firmwareRunLockedItems() const;
-    std::array<QWidget *, 2> firmwareRunLockedButtons() const;
-    std::array<bool, 5 + 2> enabledBeforeFirmwareRun_{};  // the items, then the buttons
+    static constexpr std::size_t kRunLockedItems = 5;
+    static constexpr std::size_t kRunLockedButtons = 2;
+    std::array<QAction *, kRunLockedItems> firmwareRunLockedItems() const;
+    std::array<QWidget *, kRunLockedButtons> firmwareRunLockedButtons() const;
+    std::array<bool, kRunLockedItems + kRunLockedButtons> enabledBeforeFirmwareRun_{};  // the items, then the buttons
     bool firmwareRunning_ = false;
+    RestingButton restingRequest_;
+    RestingButton restingAssign_;
+    RestingButton restingOpenEffect_;
     QString configurationFilePath();
     // The category items' click handlers, attached in item order.
     std::array<void (TformMain::*)(), MainUnit::kCategoryCount> categoryClickHandlers_{};

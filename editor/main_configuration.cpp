@@ -42,7 +42,7 @@ void TformMain::menuSaveConfigurationClick()
     // No second configuration command while this one waits for the pedal.
     menuSaveConfiguration->setEnabled(false);
     menuLoadConfiguration->setEnabled(false);
-    const QString effect = ctx_.main.SelectedEffectName;
+    const BeforeWait before = beforeWait();
     const RequestResult request = RequestParameters(FailureReport::LogOnly);
     menuSaveConfiguration->setEnabled(true);
     menuLoadConfiguration->setEnabled(true);
@@ -53,7 +53,7 @@ void TformMain::menuSaveConfigurationClick()
         ctx_.dialogs.message(QStringLiteral("Nothing was saved. ") + request.problem);
         return;
     }
-    if (!window.isVisible() || ctx_.main.SelectedEffectName != effect) {
+    if (changedDuring(before) != WaitChange::None) {
         ctx_.dialogs.message(QStringLiteral("Nothing was saved: the parameter window closed or showed another "
                                             "effect while the pedal's settings were read."));
         return;
@@ -72,6 +72,9 @@ void TformMain::menuSaveConfigurationClick()
 
 void TformMain::menuLoadConfigurationClick()
 {
+    // It sends what it loads: while another command waits for the pedal, it rests as they do.
+    if (ctx_.exchange.busy())
+        return;
     TformFXParameters &window = *ctx_.formFXParameters;
     if (!window.isVisible()) {
         ctx_.dialogs.message(WindowClosed);

@@ -62,8 +62,16 @@ void TformMain::menuConnectClick()
     if (ctx_.main.FirmwareUpgradeMode) {
         if (auto session = pedal.begin(protocol::PedalExchange::Peer::Bootloader)) {
             const protocol::BootloaderGreeting greeting = protocol::GreetBootloader(*session);
+            // The user's own Disconnect ended the greeting: the link is gone.
+            if (session->cutOff()) {
+                ctx_.PrintLog(QStringLiteral("The connection was closed before the bootloader answered."));
+                return;
+            }
             ctx_.addToMemo(QStringLiteral("received Byte: ") + greeting.received);
             if (greeting.ready) {
+                // The bootloader would read effect messages as commands of its own.
+                ui->btnUpload->setEnabled(false);
+                ui->btnOpenEffect->setEnabled(false);
                 ctx_.dialogs.message(QStringLiteral("Connection to bootloader succeeded"));
                 menuStartFirmwareUpgrade->setEnabled(true);
             } else {

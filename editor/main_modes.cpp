@@ -26,13 +26,13 @@ void TformMain::menuStartFirmwareUpgradeClick()
 }
 
 // A run cannot be stopped from outside: each of its steps has a time limit.
-std::array<QAction *, 5> TformMain::firmwareRunLockedItems() const
+std::array<QAction *, TformMain::kRunLockedItems> TformMain::firmwareRunLockedItems() const
 {
     return {menuScan, menuConnect, menuDisconnect, menuFirmwareUpgradeMode, menuStartFirmwareUpgrade};
 }
 
 // While a run holds the pedal they could do nothing: they rest, not look live.
-std::array<QWidget *, 2> TformMain::firmwareRunLockedButtons() const
+std::array<QWidget *, TformMain::kRunLockedButtons> TformMain::firmwareRunLockedButtons() const
 {
     return {ui->btnUpload, ui->btnOpenEffect};
 }

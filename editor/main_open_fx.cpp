@@ -10,13 +10,19 @@
 
 void TformMain::btnOpenEffectClick()
 {
+    const BeforeWait before = beforeWait();
     protocol::EffectInfoReply reply;
     {
         auto session = ctx_.exchange.begin();
         if (!session)
             return;
-        reply = protocol::RequestEffectInfo(*session, {[this] { ui->btnOpenEffect->setEnabled(false); },
-                                                       [this] { ui->btnOpenEffect->setEnabled(true); }});
+        reply = protocol::RequestEffectInfo(*session, {[this] { restingOpenEffect_.rest(); },
+                                                       [this] { restingOpenEffect_.wake(); }});
+    }
+    // The user's own Disconnect cut the answer off: there is nothing to read.
+    if (changedDuring(before) == WaitChange::LinkClosed) {
+        ctx_.PrintLog(QStringLiteral("The connection was closed before the pedal said which effect it runs."));
+        return;
     }
     ParseEffectInfo(reply);
     LookUpPedalEffectName();
@@ -31,6 +37,8 @@ void TformMain::btnOpenEffectClick()
     sizeParameterWindow();
     window.EnableDisableControls(false);
     ui->btnRequest->setEnabled(true);
+    // Closing the window above rested Request, and Qt handed its focus on.
+    ui->btnRequest->setFocus();
 
     for (int i = 0; i < MainUnit::kCategoryCount; ++i) {
         ui->lstEffects->clear();

@@ -25,14 +25,14 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
     MainUnit &main = ctx_.main;
     TformFXParameters &window = *ctx_.formFXParameters;
     const int controls = static_cast<int>(ctx_.fx.ControlCount);
-    const QString effect = main.SelectedEffectName;
+    const BeforeWait before = beforeWait();
 
     std::optional<protocol::DecodedReply> reply;
     {
         auto session = ctx_.exchange.begin();
         if (!session)
             return {RequestOutcome::NotStarted, QString()};
-        reply = protocol::RequestReadBack(*session, controls, {[this] { ui->btnRequest->setEnabled(false); }, {}});
+        reply = protocol::RequestReadBack(*session, controls, {[this] { restingRequest_.rest(); }, {}});
     }
 
     // Only a whole reply is the pedal's state: anything less is applied not at all.
@@ -41,21 +41,33 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
     if (reply)
         bytes.assign(reply->bytes.cbegin(), reply->bytes.cend());
     const protocol::ReadBack readBack = protocol::DecodeReadReply(bytes, controls);
+    // What changed during the wait was done by the user, who has been shown
+    // it: the handler that changed it set the buttons, and the answer
+    // belongs to none of what is there now.
+    const WaitChange change = changedDuring(before);
     QString problem;
-    // Another effect was chosen during the wait: the answer is not its state,
-    // and its click has set the buttons and the window for it.
-    const bool effectChanged =
-        main.SelectedEffectName != effect || static_cast<int>(ctx_.fx.ControlCount) != controls;
-    if (!reply) {
-        problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
-    } else if (effectChanged) {
+    switch (change) {
+    case WaitChange::LinkClosed:
+        problem = QStringLiteral("The connection was closed before the pedal's settings were read; nothing was read.");
+        break;
+    case WaitChange::EffectChanged:
         problem = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
                                  "nothing of the answer was applied.");
-    } else if (live ? !readBack.values : !readBack.whole) {
-        problem = QStringLiteral("The pedal's answer to the read request was incomplete (%1 of %2 values); "
-                                 "nothing of it was applied.")
-                      .arg(bytes.size())
-                      .arg(live ? 4 * controls : protocol::fullReplySize(controls));
+        break;
+    case WaitChange::WindowChanged:
+        problem = QStringLiteral("The parameter window was closed while the pedal's settings were read; "
+                                 "nothing of the answer was applied.");
+        break;
+    case WaitChange::None:
+        if (!reply) {
+            problem = QStringLiteral("The pedal did not answer the read request; nothing was read.");
+        } else if (live ? !readBack.values : !readBack.whole) {
+            problem = QStringLiteral("The pedal's answer to the read request was incomplete (%1 of %2 bytes); "
+                                     "nothing of it was applied.")
+                          .arg(bytes.size())
+                          .arg(live ? 4 * controls : protocol::fullReplySize(controls));
+        }
+        break;
     }
     if (reply && reply->malformedLines > 0) {
         ctx_.PrintLog(reply->malformedLines == 1
@@ -64,21 +76,27 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
                                 .arg(reply->malformedLines));
     }
 
-    if (problem.isEmpty()) {
-        main.PedalData = std::move(bytes);
-        window.ApplyParameterValues();
-        if (!live) {
-            window.ApplyAssignments();
-            window.ApplyReverseFlags();
-            window.ApplyMinMaxValues();
-        }
-    } else {
+    if (!problem.isEmpty()) {
         ctx_.PrintLog(problem);
-        if (!live && report == FailureReport::Box)
+        // The user's own Disconnect cut it off: nothing to tell but the log line.
+        if (!live && report == FailureReport::Box && change != WaitChange::LinkClosed)
             ctx_.dialogs.message(problem);
-        if (effectChanged)
+        if (change == WaitChange::None)
+            restingRequest_.wake();
+        else
             return {RequestOutcome::NotApplied, problem};
-        ui->btnRequest->setEnabled(true);
+    } else {
+        main.PedalData = std::move(bytes);
+        window.ApplyParameterValues(before.edits);
+        if (!live) {
+            window.ApplyAssignments(before.edits);
+            window.ApplyReverseFlags(before.edits);
+            window.ApplyMinMaxValues(before.edits);
+        }
+        // Applying may send, and a failure box of that send may see the
+        // connection or the window go.
+        if (changedDuring(before) != WaitChange::None)
+            return {RequestOutcome::Applied, problem};
     }
     ui->btnAssign->setEnabled(true);
     ui->btnStoreSettingsOnPedal->setEnabled(true);
@@ -91,7 +109,11 @@ void TformMain::btnAssignClick()
     auto session = ctx_.exchange.begin();
     if (!session)
         return;
+    const BeforeWait before = beforeWait();
     const QByteArray block = ctx_.formFXParameters->BuildAssignmentMessage();
-    protocol::SendAssignments(*session, block,
-                              {[this] { ui->btnAssign->setEnabled(false); }, [this] { ui->btnAssign->setEnabled(true); }});
+    // The pause runs no events, but the write's failure box does.
+    protocol::SendAssignments(*session, block, {[this] { restingAssign_.rest(); }, [this, before] {
+                                                    if (changedDuring(before) == WaitChange::None)
+                                                        restingAssign_.wake();
+                                                }});
 }

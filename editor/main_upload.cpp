@@ -66,6 +66,9 @@ void TformMain::btnUploadClick()
     if (ctx_.dialogs.confirm(QStringLiteral("Upload the selected effect?"), DialogService::Answer::Yes) ==
         DialogService::Answer::No)
         return;
+    // Disconnected while the question was open: nothing was sent.
+    if (session->cutOff())
+        return;
 
     ctx_.exchange.showUsbErrors();
     Timer1->stop();
@@ -94,6 +97,16 @@ void TformMain::btnUploadClick()
             ctx_.PrintLog(QStringLiteral("received: ") + text);
             ui->lblStatus->setText(text);
         });
+    if (session->cutOff()) {
+        // The image went out; whether the pedal took it, only its answer would have said.
+        const QString unknown = QStringLiteral("Upload outcome unknown");
+        ui->lblStatus->setText(unknown);
+        ctx_.PrintLog(unknown);
+        ctx_.dialogs.message(QStringLiteral("The connection was closed before the pedal answered the upload, so "
+                                            "whether it runs the effect is not known. Connect again and upload "
+                                            "it once more, or ask with Open FX which effect it runs."));
+        return;
+    }
     if (answered)
         reset_min_max_array();
 }

@@ -53,8 +53,21 @@ void TformFXParameters::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TformFXParameters::userChanged(int k, Aspect aspect)
+{
+    if (applying_ == 0 && k >= 0 && k < kMaxControls)
+        lastEdit_[k][aspect] = ++edits_;
+}
+
+bool TformFXParameters::changedAfter(int k, Aspect aspect, EditMark mark) const
+{
+    return k >= 0 && k < kMaxControls && lastEdit_[k][aspect] > mark;
+}
+
 void TformFXParameters::OnShow()
 {
+    ++showing_;
+    lastEdit_ = {};
     // A fresh window shows no assignment and no reverse flag: the tables start
     // over with it, until a read request or a configuration file fills them.
     ctx_.fx.AssignTable = {};
@@ -73,6 +86,7 @@ void TformFXParameters::OnShow()
 
 void TformFXParameters::OnClose()
 {
+    ++showing_;
     destroyControls();
     emit closed();
 }

@@ -39,16 +39,27 @@ public:
     explicit TformFXParameters(const FXParametersContext &context);
     ~TformFXParameters() override;
 
+    // The user's own changes of the controls, counted. An answer the pedal
+    // gave to a read that started at a mark is older than every change the
+    // user made after it: applying it leaves those controls as the user set them.
+    using EditMark = quint64;
+    static constexpr EditMark kNoLaterEdits = ~EditMark(0);
+    EditMark editMark() const { return edits_; }
+    // Moves on at each showing and each closing: the window a wait began with
+    // is gone when this has moved on.
+    quint64 showing() const { return showing_; }
+
     void EnableDisableControls(bool enable);
     void UpdateSwitchStateLabel(int k);
-    // Moves the controls to the values of the last read request. While the
-    // window is closed only PedalValues is filled.
-    void ApplyParameterValues();
+    // Moves the controls to the values of the last read request, but for
+    // those the user changed after readAt. While the window is closed only
+    // PedalValues is filled.
+    void ApplyParameterValues(EditMark readAt = kNoLaterEdits);
     // The assignment rows, reverse flags and limits of the last read request;
     // with the window closed, the tables alone.
-    void ApplyAssignments();
-    void ApplyReverseFlags();
-    void ApplyMinMaxValues();
+    void ApplyAssignments(EditMark readAt = kNoLaterEdits);
+    void ApplyReverseFlags(EditMark readAt = kNoLaterEdits);
+    void ApplyMinMaxValues(EditMark readAt = kNoLaterEdits);
     // The 192-byte block the Assign command sends after 0x04, logged.
     QByteArray BuildAssignmentMessage();
     // What Save writes, and what Load puts back: the window must be open.
@@ -101,6 +112,9 @@ private:
     void PotParameterChange(QObject *sender);
     void SwitchParameterClick(QObject *sender);
     void MultiSwitchOnChange(QObject *sender);
+    // What control k sends: a pot's rounded position, a switch's state, a
+    // selector's option; none without a control or a selected option.
+    std::optional<std::int32_t> controlValue(int k) const;
     void SendPotValue(int k);
     void SendSwitchValue(int k);
     void SendMultiSwitchValue(int k);
@@ -116,6 +130,19 @@ private:
     // A limit's caption on its button, enabled; none: "-", disabled.
     static void showLimit(QPushButton *button, const std::optional<QString> &caption);
 
+    // What of a control the user can change on their own.
+    enum Aspect { ValueAspect, AssignmentAspect, ReverseAspect, LimitsAspect, kAspects };
+    void userChanged(int k, Aspect aspect);
+    bool changedAfter(int k, Aspect aspect, EditMark mark) const;
+    // While code sets the controls, their change events are no edits of the user's.
+    struct Applying {
+        explicit Applying(TformFXParameters &window) : window(window) { ++window.applying_; }
+        ~Applying() { --window.applying_; }
+        Applying(const Applying &) = delete;
+        Applying &operator=(const Applying &) = delete;
+        TformFXParameters &window;
+    };
+
     // A control's slot: the handler for `sender`, inside the guard every handler runs in.
     std::function<void()> guardedSlot(void (TformFXParameters::*handle)(QObject *), QObject *sender);
 
@@ -124,6 +151,10 @@ private:
     static int indexOf(const Table<Control> &table, const QObject *sender, int first, int end);
 
     const FXParametersContext &ctx_;
+    quint64 showing_ = 0;
+    EditMark edits_ = 0;
+    int applying_ = 0;
+    std::array<std::array<EditMark, kAspects>, kMaxControls> lastEdit_{};
 };
 
 template <typename Control>

@@ -11,8 +11,10 @@
 void TformFXParameters::boxAssignOnChange(QObject *sender)
 {
     const int k = indexOf(AssignBoxes, sender, 0, static_cast<int>(ctx_.fx.ControlCount));
-    if (k >= 0)
-        SetAssignment(k);
+    if (k < 0)
+        return;
+    userChanged(k, AssignmentAspect);
+    SetAssignment(k);
 }
 
 void TformFXParameters::SetAssignment(int k)
@@ -42,7 +44,7 @@ QByteArray TformFXParameters::BuildAssignmentMessage()
     return fx.AssignmentMessage;
 }
 
-void TformFXParameters::ApplyAssignments()
+void TformFXParameters::ApplyAssignments(EditMark readAt)
 {
     FXParametersUnit &fx = ctx_.fx;
     const int count = static_cast<int>(fx.ControlCount);
@@ -50,12 +52,21 @@ void TformFXParameters::ApplyAssignments()
     if (!reply.whole)
         return;
 
-    for (auto &row : fx.AssignTable)
-        row.fill(0);
-    // The marks follow the pedal: a control it leaves unassigned is unassigned.
-    fx.Assigned.fill(false);
+    const Applying applying(*this);
+    // A choice the user made after the read started stays, with its column.
+    const auto kept = [&](int c) { return c < count && changedAfter(c, AssignmentAspect, readAt); };
+    for (int c = 0; c < protocol::kMaxControls; ++c) {
+        if (kept(c))
+            continue;
+        for (auto &row : fx.AssignTable)
+            row[c] = 0;
+        // The marks follow the pedal: a control it leaves unassigned is unassigned.
+        fx.Assigned[c] = false;
+    }
     for (int r = 0; r < protocol::kPedalControls; ++r) {
         for (int c = 0; c < protocol::kMaxControls; ++c) {
+            if (kept(c))
+                continue;
             const std::uint32_t b = reply.assignments[r][c];
             fx.AssignTable[r][c] = b;
             if (b == 0 || c >= count)
@@ -72,19 +83,22 @@ void TformFXParameters::ApplyAssignments()
         }
     }
     for (int c = 0; c < count; ++c) {
-        if (AssignBoxes[c] && AssignBoxes[c]->currentIndex() == protocol::kNotAssigned)
+        if (AssignBoxes[c] && !kept(c) && AssignBoxes[c]->currentIndex() == protocol::kNotAssigned)
             AssignBoxes[c]->setCurrentIndex(-1);
     }
 }
 
-void TformFXParameters::ApplyReverseFlags()
+void TformFXParameters::ApplyReverseFlags(EditMark readAt)
 {
     FXParametersUnit &fx = ctx_.fx;
     const int count = static_cast<int>(fx.ControlCount);
     const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, count);
     if (!reply.whole)
         return;
+    const Applying applying(*this);
     for (int k = 0; k < count; ++k) {
+        if (changedAfter(k, ReverseAspect, readAt))
+            continue;
         fx.ReverseFlags[k] = reply.reverse[k];
         if (ReverseCheckBoxes[k])
             ReverseCheckBoxes[k]->setChecked(fx.ReverseFlags[k]);

@@ -161,7 +161,10 @@ void TformFXParameters::CreateReverseCheckBoxes()
         box->setToolTip(QStringLiteral("toggle the Reverse function for the current parameter"));
         box->setEnabled(ctx_.main.EffectOnPedal);
         // No handler of its own: the table only mirrors it for Assign.
-        connect(box, &QCheckBox::toggled, this, [this, k](bool checked) { ctx_.fx.ReverseFlags[k] = checked; });
+        connect(box, &QCheckBox::toggled, this, [this, k](bool checked) {
+            userChanged(static_cast<int>(k), ReverseAspect);
+            ctx_.fx.ReverseFlags[k] = checked;
+        });
         ReverseCheckBoxes[k] = box;
     }
 }

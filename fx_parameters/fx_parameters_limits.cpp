@@ -51,6 +51,7 @@ void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
 {
     FXParametersUnit &fx = ctx_.fx;
     if (kind == protocol::ClearKind) {
+        userChanged(k, LimitsAspect);
         for (auto *table : {&MinButtons, &MaxButtons}) {
             if (QPushButton *button = (*table)[k])
                 button->setText(QStringLiteral("-"));
@@ -69,6 +70,7 @@ void TformFXParameters::SetMinMax(int k, protocol::LimitKind kind)
         ctx_.dialogs.message(QStringLiteral("Cannot set a MIN value higher than a MAX value"));
         return;
     }
+    userChanged(k, LimitsAspect);
     (minimum ? fx.MinValues : fx.MaxValues)[k] = v;
     if (QPushButton *button = (minimum ? MinButtons : MaxButtons)[k])
         button->setText(percentCaption(protocol::acceptedPercent(v)));
@@ -81,7 +83,7 @@ void TformFXParameters::SendMinMax(int k, std::uint32_t value, protocol::LimitKi
     protocol::SetLimit(ctx_.exchange, k, kind, value);
 }
 
-void TformFXParameters::ApplyMinMaxValues()
+void TformFXParameters::ApplyMinMaxValues(EditMark readAt)
 {
     FXParametersUnit &fx = ctx_.fx;
     const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, static_cast<int>(fx.ControlCount));
@@ -99,6 +101,9 @@ void TformFXParameters::ApplyMinMaxValues()
     };
     for (const Side &side : sides) {
         for (std::uint32_t k = 0; k < fx.PotCount; ++k) {
+            // Limits the user set after the read started are the pedal's now.
+            if (changedAfter(static_cast<int>(k), LimitsAspect, readAt))
+                continue;
             if (!fx.Assigned[k]) {
                 showLimit(side.buttons[k], std::nullopt);
                 continue;

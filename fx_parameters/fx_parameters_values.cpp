@@ -15,8 +15,10 @@ void TformFXParameters::PotParameterChange(QObject *sender)
     if (ctx_.main.LiveRequest)
         return;
     const int k = indexOf(PotTrackBars, sender, 0, static_cast<int>(ctx_.fx.PotCount));
-    if (k >= 0)
-        SendPotValue(k);
+    if (k < 0)
+        return;
+    userChanged(k, ValueAspect);
+    SendPotValue(k);
 }
 
 void TformFXParameters::SwitchParameterClick(QObject *sender)
@@ -28,6 +30,7 @@ void TformFXParameters::SwitchParameterClick(QObject *sender)
                           static_cast<int>(fx.PotCount + fx.SwitchCount));
     if (k < 0)
         return;
+    userChanged(k, ValueAspect);
     SendSwitchValue(k);
     UpdateSwitchStateLabel(k);
 }
@@ -38,30 +41,41 @@ void TformFXParameters::MultiSwitchOnChange(QObject *sender)
     const FXParametersUnit &fx = ctx_.fx;
     const int k = indexOf(MultiSwitchBoxes, sender, static_cast<int>(fx.PotCount + fx.SwitchCount),
                           static_cast<int>(fx.ControlCount));
-    if (k >= 0)
-        SendMultiSwitchValue(k);
+    if (k < 0)
+        return;
+    userChanged(k, ValueAspect);
+    SendMultiSwitchValue(k);
+}
+
+std::optional<std::int32_t> TformFXParameters::controlValue(int k) const
+{
+    if (k < 0 || k >= kMaxControls)
+        return std::nullopt;
+    if (PotTrackBars[k])
+        return protocol::params::RoundHalfToEven(PotTrackBars[k]->value());
+    if (SwitchControls[k])
+        return protocol::params::SwitchValue(SwitchControls[k]->isChecked());
+    // Without options, or with none selected, there is no value to send.
+    if (MultiSwitchBoxes[k])
+        return protocol::params::SelectorValue(ctx_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
+    return std::nullopt;
 }
 
 void TformFXParameters::SendPotValue(int k)
 {
-    if (PotTrackBars[k])
-        sendValue(k, protocol::params::RoundHalfToEven(PotTrackBars[k]->value()), QStringLiteral("data sent pot "), false);
+    if (const std::optional<std::int32_t> value = PotTrackBars[k] ? controlValue(k) : std::nullopt)
+        sendValue(k, *value, QStringLiteral("data sent pot "), false);
 }
 
 void TformFXParameters::SendSwitchValue(int k)
 {
-    if (SwitchControls[k])
-        sendValue(k, protocol::params::SwitchValue(SwitchControls[k]->isChecked()), QStringLiteral("data sent switch "), true);
+    if (const std::optional<std::int32_t> value = SwitchControls[k] ? controlValue(k) : std::nullopt)
+        sendValue(k, *value, QStringLiteral("data sent switch "), true);
 }
 
 void TformFXParameters::SendMultiSwitchValue(int k)
 {
-    if (!MultiSwitchBoxes[k])
-        return;
-    // Without options, or with none selected, there is no value to send.
-    const std::optional<std::int32_t> value =
-        protocol::params::SelectorValue(ctx_.fx.MultiOptionCount[k], MultiSwitchBoxes[k]->currentIndex());
-    if (value)
+    if (const std::optional<std::int32_t> value = MultiSwitchBoxes[k] ? controlValue(k) : std::nullopt)
         sendValue(k, *value, QStringLiteral("data sent multiswitch "), false);
 }
 
@@ -77,30 +91,38 @@ void TformFXParameters::sendValue(int k, std::int32_t value, const QString &logP
     protocol::SetParameter(ctx_.exchange, k, message);
 }
 
-void TformFXParameters::ApplyParameterValues()
+void TformFXParameters::ApplyParameterValues(EditMark readAt)
 {
     FXParametersUnit &fx = ctx_.fx;
     const std::uint32_t count = fx.ControlCount;
     const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, static_cast<int>(count));
     // A reply too short for every control is not applied at all.
     if (reply.values) {
-        fx.PedalValues = *reply.values;
+        const Applying applying(*this);
+        // What the user set after the read started is newer than the answer:
+        // it stays on screen, what was sent for it stands, and the table holds it.
+        const auto kept = [&](std::uint32_t k) { return changedAfter(static_cast<int>(k), ValueAspect, readAt); };
+        std::vector<std::int32_t> values = *reply.values;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (kept(k))
+                values[k] = controlValue(static_cast<int>(k)).value_or(values[k]);
+        }
+        fx.PedalValues = values;
         // Setting a control may send and so run a failure box's event loop:
         // the window can close meanwhile, and its tables then hold nothing.
-        const std::vector<std::int32_t> values = fx.PedalValues;
         const std::uint32_t potsEnd = fx.PotCount;
         const std::uint32_t switchesEnd = fx.PotCount + fx.SwitchCount;
         for (std::uint32_t k = 0; k < potsEnd; ++k) {
-            if (PotTrackBars[k])
+            if (PotTrackBars[k] && !kept(k))
                 PotTrackBars[k]->setValue(values[k]);  // kept within 0 to 1023
         }
         for (std::uint32_t k = potsEnd; k < switchesEnd; ++k) {
-            if (SwitchControls[k] && values[k] >= 0)
+            if (SwitchControls[k] && values[k] >= 0 && !kept(k))
                 SwitchControls[k]->setChecked(values[k] > 0);
             UpdateSwitchStateLabel(static_cast<int>(k));
         }
         for (std::uint32_t k = switchesEnd; k < count; ++k) {
-            if (MultiSwitchBoxes[k])
+            if (MultiSwitchBoxes[k] && !kept(k))
                 MultiSwitchBoxes[k]->setCurrentIndex(
                     protocol::params::SelectorIndexForValue(values[k], fx.MultiOptionCount[k]));
         }

@@ -73,10 +73,20 @@ void PedalExchange::abort()
     wake_();
 }
 
+usb::Status PedalExchange::Open_USB_Device_By_Serial_Number(const QString &serialNumber)
+{
+    const usb::Status status = link_.Open_USB_Device_By_Serial_Number(serialNumber);
+    if (status == usb::status::ok)
+        ++linkOpening_;
+    return status;
+}
+
 usb::Status PedalExchange::UsbClose()
 {
     const usb::Status status = link_.UsbClose();
-    // A wait learns of it from its next query.
+    if (status == usb::status::ok)
+        ++linkOpening_;
+    // A wait learns of it at once.
     wake_();
     return status;
 }
@@ -127,20 +137,26 @@ std::optional<PedalExchange::Session> PedalExchange::begin(Peer peer)
         return std::nullopt;
     busy_ = true;
     peer_ = peer;
+    sessionOpening_ = linkOpening_;
     return Session(*this);
 }
 
 void PedalExchange::release()
 {
+    const bool closed = cutOff();
     busy_ = false;
     const bool bootloader =
         peer_ == Peer::Bootloader || (hooks_.firmwareUpgradeMode && hooks_.firmwareUpgradeMode());
     peer_ = Peer::Pedal;
-    if (bootloader && !held_.empty()) {
-        if (hooks_.printLog)
-            hooks_.printLog(QStringLiteral("Parameter messages held during the exchange with the bootloader "
-                                           "were not sent: %1")
-                                .arg(held_.size()));
+    if ((bootloader || closed) && !held_.empty()) {
+        if (hooks_.printLog) {
+            hooks_.printLog(closed ? QStringLiteral("Parameter messages held during the exchange were not sent, "
+                                                    "the connection was closed meanwhile: %1")
+                                         .arg(held_.size())
+                                   : QStringLiteral("Parameter messages held during the exchange with the "
+                                                    "bootloader were not sent: %1")
+                                         .arg(held_.size()));
+        }
         held_.clear();
     }
     sendHeld();
@@ -205,7 +221,7 @@ std::uint16_t PedalExchange::readEepromWord(std::uint32_t wordOffset)
 
 PedalExchange::Poll PedalExchange::pollQueue()
 {
-    if (aborted_)
+    if (aborted_ || cutOff())
         return Poll::GaveUp;
     if (link_.UsbQueueStatus() != usb::status::ok) {
         if (hooks_.queryFailed)
@@ -235,13 +251,21 @@ PedalExchange::Session::~Session()
         exchange_->release();
 }
 
+bool PedalExchange::Session::cutOff() const
+{
+    return exchange_->cutOff();
+}
+
 void PedalExchange::Session::write(const QByteArray &message, Purge purge)
 {
-    exchange_->transmit(message, purge == Purge::TxFirst);
+    if (!cutOff())
+        exchange_->transmit(message, purge == Purge::TxFirst);
 }
 
 int PedalExchange::Session::writeHex(QStringView hexText, int count)
 {
+    if (cutOff())
+        return 0;
     D2XXUnit &link = exchange_->link_;
     count = std::clamp(count, 0, D2XXUnit::kBufferSize);
     const int converted = protocol::hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
@@ -303,7 +327,7 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
 
 std::uint32_t PedalExchange::Session::read(std::int32_t requestedCount)
 {
-    return exchange_->link_.UsbRead(requestedCount);
+    return cutOff() ? 0 : exchange_->link_.UsbRead(requestedCount);
 }
 
 const std::array<std::uint8_t, D2XXUnit::kBufferSize> &PedalExchange::Session::inBuffer() const
@@ -313,12 +337,14 @@ const std::array<std::uint8_t, D2XXUnit::kBufferSize> &PedalExchange::Session::i
 
 void PedalExchange::Session::purgeTx()
 {
-    exchange_->link_.UsbPurgeTx();
+    if (!cutOff())
+        exchange_->link_.UsbPurgeTx();
 }
 
 void PedalExchange::Session::purgeRx()
 {
-    exchange_->link_.UsbPurgeRx();
+    if (!cutOff())
+        exchange_->link_.UsbPurgeRx();
 }
 
 void PedalExchange::Session::log(const QString &text) const

@@ -54,11 +54,14 @@ public:
     // The pedal for one exchange; empty while another exchange runs.
     std::optional<Session> begin(Peer peer = Peer::Pedal);
     bool busy() const { return busy_; }
+    // Moves on at each Connect and each Disconnect: a link that is not at the
+    // same opening as before a wait was closed during it.
+    std::uint64_t linkOpening() const { return linkOpening_; }
 
     // Written now, or, while an exchange runs, held until it ends: the latest
     // message of each key, in key order; dropped, with a log line, when that
-    // exchange talked to the bootloader or firmware upgrade mode is on then.
-    // Nothing is read back.
+    // exchange talked to the bootloader, firmware upgrade mode is on then, or
+    // the link was closed meanwhile. Nothing is read back.
     void sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst);
 
     // Ends every wait, now and later: the editor is closing.
@@ -73,11 +76,10 @@ public:
     usb::Status GetFTDeviceCount() { return link_.GetFTDeviceCount(); }
     usb::Status GetFTDeviceSerialNo(std::uint32_t index) { return link_.GetFTDeviceSerialNo(index); }
     usb::Status GetFTDeviceDescription(std::uint32_t index) { return link_.GetFTDeviceDescription(index); }
-    usb::Status Open_USB_Device_By_Serial_Number(const QString &serialNumber)
-    {
-        return link_.Open_USB_Device_By_Serial_Number(serialNumber);
-    }
+    usb::Status Open_USB_Device_By_Serial_Number(const QString &serialNumber);
     void applySerialSettings();
+    // A session that began on the link closed here is cut off: it sends,
+    // reads and waits for nothing more.
     usb::Status UsbClose();
     // The word read, whatever the read's status: a failed read leaves the last one.
     std::uint16_t readEepromWord(std::uint32_t wordOffset);
@@ -116,6 +118,10 @@ private:
     D2XXUnit link_;
     Hooks hooks_;
     bool busy_ = false;
+    // Which opening of the device the link is: a Connect or a Disconnect starts another.
+    std::uint64_t linkOpening_ = 0;
+    std::uint64_t sessionOpening_ = 0;  // the opening the running session began on
+    bool cutOff() const { return busy_ && sessionOpening_ != linkOpening_; }
     Peer peer_ = Peer::Pedal;
     bool aborted_ = false;
     std::map<ShortKey, Held> held_;
@@ -157,6 +163,11 @@ public:
 
     void log(const QString &text) const;
     bool firmwareUpgradeMode() const;
+
+    // The user closed the link (Disconnect, and perhaps a new Connect) since
+    // this session began: from then on nothing is sent, read or purged, a
+    // wait gives up at once and no driver box is shown for it.
+    bool cutOff() const;
 
 private:
     friend class PedalExchange;

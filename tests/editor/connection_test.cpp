@@ -170,8 +170,8 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         {"acknowledged", 0x79, "", "received Byte: 79", "Connection to bootloader succeeded", true, "7F", true},
         // Asleep, it answers nothing but the sync byte: the resync gets no refusal.
         {"refused", 0x1F, "", "received Byte: 1F", "Connection to bootloader failed", false, "7F 0AF5 0AF5", false},
-        // Silence: the wait lasts until the user disconnects.
-        {"silent", std::nullopt, "", "received Byte: ", "Connection to bootloader failed", false, "7F", true},
+        // Silence: the answer's time limit passes, and the resync finds nobody.
+        {"silent", std::nullopt, "", "received Byte: ", "Connection to bootloader failed", false, "7F 0AF5", false},
         // Still in its bootloader from an earlier Connect: the resync's refusal proves it waits.
         {"greeted before", 0x79, "7F", "received Byte: 1F", "Connection to bootloader succeeded", true, "7F 0AF5",
          true},
@@ -192,8 +192,6 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         if (*c.stale)
             pedal.queueReply(sim::Reply::whole(QByteArray::fromHex(c.stale)));
         app->main.FirmwareUpgradeMode = true;
-        if (!c.answer)
-            QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
         main().menuConnect->trigger();
 
         const QByteArray sent = QByteArray::fromHex(c.sent);
@@ -204,12 +202,7 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         EXPECT_TRUE(log().contains(QString::fromLatin1(c.memoLine)));
         EXPECT_TRUE(dialogs.texts().contains(QString::fromLatin1(c.box)));
         EXPECT_EQ(main().menuStartFirmwareUpgrade->isEnabled(), c.upgradeEnabled);
-        if (!c.answer) {
-            EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("FT_GetQueueStatus - Invalid handle...")));
-            expectCommands(main(), kNotConnected);
-        } else {
-            EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 0);  // no purge before the sync byte
-        }
+        EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 0);  // no purge before the sync byte
         if (pedal.isOpen())
             main().menuDisconnect->trigger();
         app.reset();

@@ -36,12 +36,21 @@ TEST_F(ExchangeInEditorTest, WithNoDeviceTheWaitGivesUpAtOnce)
     EXPECT_EQ(pedal.purgeCount(usb::purgeRx), 0);
 }
 
+// The user's own Disconnect ends the wait: no driver box for the link the
+// user closed, and nothing more goes to it.
 TEST_F(ExchangeInEditorTest, DisconnectEndsAWaitForASilentPedal)
 {
     pedal.setSilent(true);
     QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
-    EXPECT_EQ(readReply(), QString());
-    EXPECT_EQ(dialogs.texts(), QStringList{"FT_GetQueueStatus - Invalid handle..."});
+    auto taken = session();
+    EXPECT_FALSE(taken.WaitForReply());
+    EXPECT_TRUE(taken.cutOff());
+    taken.write(QByteArray("\x05\x00", 2));
+    taken.purgeRx();
+    EXPECT_EQ(taken.read(), 0u);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(pedal.written().isEmpty());
+    EXPECT_EQ(pedal.purgeCount(usb::purgeRx), 0);
     EXPECT_TRUE(main().menuConnect->isEnabled());
 }
 

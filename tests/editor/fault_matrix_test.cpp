@@ -32,7 +32,7 @@ enum class Outcome {
     Warned,           // it worked, and the log names what was wrong with the reply
     ShownAsReceived,  // the editor shows the pedal's bytes as they came, claiming nothing
     FailedAndSaidSo,  // a box or the log tells of the failure
-    NothingSaid,      // neither: only where the editor is closing
+    NothingSaid,      // neither: where the editor is closing, or the user's own Disconnect cut the wait off
     Contradictory,    // success and failure both said: never expected
     NotApplicable,
 };
@@ -424,8 +424,15 @@ const QString kBootloaderFailed = QStringLiteral("Connection to bootloader faile
 const QString kNoNumber = QStringLiteral("'' is not a valid integer value");
 const QString kNoReadAnswer = QStringLiteral("The pedal did not answer the read request; nothing was read.");
 const QString kReadCut = QStringLiteral(
-    "The pedal's answer to the read request was incomplete (152 of 304 values); nothing of it was applied.");
+    "The pedal's answer to the read request was incomplete (152 of 304 bytes); nothing of it was applied.");
 const QString kNotSaved = QStringLiteral("Nothing was saved. ");
+const QString kReadCutOff =
+    QStringLiteral("The connection was closed before the pedal's settings were read; nothing was read.");
+const QString kWindowClosedDuringRead = QStringLiteral(
+    "The parameter window was closed while the pedal's settings were read; nothing of the answer was applied.");
+const QString kUploadUnknown = QStringLiteral(
+    "The connection was closed before the pedal answered the upload, so whether it runs the effect is not known. "
+    "Connect again and upload it once more, or ask with Open FX which effect it runs.");
 
 // Every step of the upgrade fails alike, in the words of its own step; Go
 // has said the upgrade completed before its answer comes.
@@ -449,32 +456,28 @@ std::vector<Row> rows()
 {
     const Cell saved(ok, {QStringLiteral("FX Configuration File Saved")});
     return {
+        // The user's own Disconnect (also how the user gives up on a silent
+        // pedal) shows no driver box, and at most one that says what was cut off.
         {greeting(),
-         {Cell(failed, {kClosed, kBootloaderFailed}), Cell(ok, {kBootloaderSucceeded}), na, na, na,
-          Cell(failed, {kBootloaderFailed}), Cell(failed, {kGone, kBootloaderFailed}),
-          Cell(failed, {kClosed, kBootloaderFailed}), na, Cell(failed, {kBootloaderFailed})}},
+         {quiet, Cell(ok, {kBootloaderSucceeded}), na, na, na, Cell(failed, {kBootloaderFailed}),
+          Cell(failed, {kGone, kBootloaderFailed}), quiet, na, Cell(failed, {kBootloaderFailed})}},
         {upload(),
-         {Cell(failed, {kClosed}), ok, shown, shown, na, shown, Cell(failed, {kGone}), Cell(failed, {kClosed}), ok,
-          quiet}},
+         {Cell(failed, {kUploadUnknown}), ok, shown, shown, na, shown, Cell(failed, {kGone}),
+          Cell(failed, {kUploadUnknown}), ok, quiet}},
         {openFx(),
-         {Cell(failed, {kClosed, kNoNumber}), ok, ok, Cell(failed, {kNoNumber}),
-          Cell(failed, {QStringLiteral("'x1' is not a valid integer value")}),
+         {quiet, ok, ok, Cell(failed, {kNoNumber}), Cell(failed, {QStringLiteral("'x1' is not a valid integer value")}),
           Cell(failed, {QStringLiteral("The pedal reports effect number 0: it runs no effect. Upload an effect first.")}),
-          Cell(failed, {kGone, kNoNumber}), Cell(failed, {kClosed, kNoNumber}), ok, Cell(failed, {kNoNumber})}},
+          Cell(failed, {kGone, kNoNumber}), quiet, ok, Cell(failed, {kNoNumber})}},
         {request(),
-         {Cell(failed, {kClosed, kNoReadAnswer}), ok, ok, Cell(failed, {kReadCut}), warned, na,
-          Cell(failed, {kGone, kNoReadAnswer}), Cell(failed, {kClosed, kNoReadAnswer}), ok,
-          Cell(failed, {kNoReadAnswer})}},
+         {quiet, ok, ok, Cell(failed, {kReadCut}), warned, na, Cell(failed, {kGone, kNoReadAnswer}), quiet,
+          Cell(failed, {kWindowClosedDuringRead}), Cell(failed, {kNoReadAnswer})}},
         // The window closed while its values were read: there is nothing to save them from.
         {saveConfiguration(),
-         {Cell(failed, {kClosed, kNotSaved + kNoReadAnswer}), saved, saved, Cell(failed, {kNotSaved + kReadCut}),
+         {Cell(failed, {kNotSaved + kReadCutOff}), saved, saved, Cell(failed, {kNotSaved + kReadCut}),
           Cell(warned, saved.boxes), na, Cell(failed, {kGone, kNotSaved + kNoReadAnswer}),
-          Cell(failed, {kClosed, kNotSaved + kNoReadAnswer}),
-          Cell(failed, {QStringLiteral("Nothing was saved: the parameter window closed or showed another effect "
-                                       "while the pedal's settings were read.")}),
+          Cell(failed, {kNotSaved + kReadCutOff}), Cell(failed, {kNotSaved + kWindowClosedDuringRead}),
           Cell(failed, {kNotSaved + kNoReadAnswer})}},
-        {uploadFile(),
-         {Cell(failed, {kClosed}), ok, ok, ok, na, na, Cell(failed, {kGone}), Cell(failed, {kClosed}), na, quiet}},
+        {uploadFile(), {quiet, ok, ok, ok, na, na, Cell(failed, {kGone}), quiet, na, quiet}},
         upgradeStep("erase command", 3, "the erase command"),
         upgradeStep("erase", 4, "the erase of the flash"),
         upgradeStep("write command", 5, "the write command for chunk 1 of 95"),

@@ -118,6 +118,13 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
     pedal.setBootloaderMode(true);
     main().menuFirmwareUpgradeMode->trigger();
     main().menuConnect->trigger();
+    // While the link is greeted as a bootloader the effect commands rest
+    // anyway; connected without a greeting, only the run keeps them resting.
+    ASSERT_FALSE(ui().btnUpload->isEnabled());
+    main().menuDisconnect->trigger();
+    main().menuFirmwareUpgradeMode->trigger();
+    main().menuConnect->trigger();
+    main().menuFirmwareUpgradeMode->trigger();
     main().menuStartFirmwareUpgrade->trigger();
     Ui::TformFirmwareUpgrade &upgrade = *app->formFirmwareUpgrade->ui;
     upgrade.cmbFirmwareChoose->setCurrentIndex(upgrade.cmbFirmwareChoose->findText(QStringLiteral("Firmware_4")));

@@ -225,9 +225,9 @@ TEST_F(OpenFxTest, NumbersConvertInOrderUntilALineIsNoNumber)
 TEST_F(OpenFxTest, AWaitThatGivesUpIsAnEmptyNumber)
 {
     pedal.setSilent(true);
-    QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
+    QTimer::singleShot(30, &main(), [this] { pedal.dropOffBus(); });
     ui().btnOpenEffect->click();
-    EXPECT_EQ(dialogs.texts(), (QStringList{"FT_GetQueueStatus - Invalid handle...", "'' is not a valid integer value"}));
+    EXPECT_EQ(dialogs.texts(), (QStringList{"FT_GetQueueStatus - General IO error...", "'' is not a valid integer value"}));
 }
 
 TEST_F(OpenFxTest, StoreSettingsSendsTheControlCount)

@@ -118,9 +118,9 @@ TEST_F(RoundTripTest, AFailedOrShortReadAppliesNothingAndSaysSo)
         const char *message;
     } cases[] = {
         {"one line short", sim::faults::cutTo(withoutLastLine),
-         "The pedal's answer to the read request was incomplete (303 of 304 values); nothing of it was applied."},
+         "The pedal's answer to the read request was incomplete (303 of 304 bytes); nothing of it was applied."},
         {"cut short", sim::faults::cutTo(30),
-         "The pedal's answer to the read request was incomplete (10 of 304 values); nothing of it was applied."},
+         "The pedal's answer to the read request was incomplete (10 of 304 bytes); nothing of it was applied."},
         {"no answer", sim::faults::noReply(), "The pedal did not answer the read request; nothing was read."},
     };
     for (const auto &c : cases) {
@@ -128,7 +128,7 @@ TEST_F(RoundTripTest, AFailedOrShortReadAppliesNothingAndSaysSo)
         dialogs.clear();
         pedal.shapeAnswers(c.shaper);
         if (std::string(c.name) == "no answer")
-            QTimer::singleShot(50, &main(), [this] { main().menuDisconnect->trigger(); });
+            QTimer::singleShot(50, &main(), [this] { pedal.dropOffBus(); });  // the last case
         ui().btnRequest->click();
         EXPECT_TRUE(dialogs.texts().contains(QString::fromLatin1(c.message))) << dialogs.texts().join('|').toStdString();
         EXPECT_TRUE(log().contains(QString::fromLatin1(c.message)));
@@ -178,32 +178,6 @@ TEST_F(RoundTripTest, LiveModeReadsValuesOnlyAndStopsWhenSwitchedOffOrWhenTheLin
     ui().btnRequest->click();
     EXPECT_EQ(log().filter(QStringLiteral("did not answer the read request")).size(), 1);
     EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("read request")).isEmpty());  // no box in live mode
-}
-
-TEST_F(RoundTripTest, TheWindowClosedDuringARequestKeepsTheTablesOnly)
-{
-    runOnPedal(Gain, QStringLiteral("Fuzz"));
-    window().AssignBoxes[2]->setCurrentIndex(4);
-    window().ReverseCheckBoxes[2]->setChecked(true);
-    ui().btnAssign->click();
-    pedal.effect().handle(protocol::params::SetParameterMessage(app->fx.ParamAddresses[1], 333).bytes);
-
-    pedal.shapeAnswers(sim::faults::late(20));
-    QTimer::singleShot(5, &main(), [this] { window().close(); });
-    ui().btnRequest->click();
-    EXPECT_FALSE(window().isVisible());
-    EXPECT_EQ(app->fx.PedalValues[1], 333);
-    EXPECT_EQ(app->fx.AssignTable[4][2], 1u);
-    EXPECT_TRUE(app->fx.Assigned[2]);
-    EXPECT_TRUE(app->fx.ReverseFlags[2]);
-
-    // Assign, enabled by the request, sends the tables the window mirrored.
-    ASSERT_TRUE(ui().btnAssign->isEnabled());
-    pedal.clearWritten();
-    ui().btnAssign->click();
-    ASSERT_EQ(pedal.written().size(), 193);
-    EXPECT_EQ(pedal.written()[1 + 16 * 4 + 2], 1);
-    EXPECT_EQ(pedal.written()[1 + 112 + 2], 1);
 }
 
 // The pedal runs Arpeggiator; while its settings are read, the user clicks

@@ -253,7 +253,9 @@ TEST_F(UploadTest, WithNoDeviceOpenTheWriteAndTheWaitFail)
     EXPECT_EQ(app->fx.MinValues[0], 5u);  // not reset: the upload ended at the wait
 }
 
-TEST_F(UploadTest, SilentPedalWaitEndsWithDisconnect)
+// The user gives up on a silent pedal: the image went out, so the outcome is
+// not known, and the status under the button says so, also after a new Connect.
+TEST_F(UploadTest, SilentPedalWaitEndsWithDisconnectAndAnUnknownOutcome)
 {
     connectPedal();
     selectEffect(0, QStringLiteral("Clean Boost"));
@@ -261,8 +263,15 @@ TEST_F(UploadTest, SilentPedalWaitEndsWithDisconnect)
     QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
     ui().btnUpload->click();
     EXPECT_EQ(pedal.uploadCount(), 1);
-    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Uploading..."));
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Upload outcome unknown"));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm).size(), 1);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
+              QStringList{"The connection was closed before the pedal answered the upload, so whether it runs the "
+                          "effect is not known. Connect again and upload it once more, or ask with Open FX which "
+                          "effect it runs."});
     EXPECT_TRUE(main().menuConnect->isEnabled());
+    connectPedal();
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Upload outcome unknown"));
 }
 
 }  // namespace
