@@ -170,8 +170,8 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         {"acknowledged", 0x79, "", "received Byte: 79", "Connection to bootloader succeeded", true, "7F", true},
         // Asleep, it answers nothing but the sync byte: the resync gets no refusal.
         {"refused", 0x1F, "", "received Byte: 1F", "Connection to bootloader failed", false, "7F 0AF5 0AF5", false},
-        // Silence: the answer's time limit passes, and the resync finds nobody.
-        {"silent", std::nullopt, "", "received Byte: ", "Connection to bootloader failed", false, "7F 0AF5", false},
+        // Silence: ASilentBootloaderEndsTheGreetingByItsTimeLimit; the user's
+        // Disconnect during the wait: the table of tests/editor/wait_changes_test.cpp.
         // Still in its bootloader from an earlier Connect: the resync's refusal proves it waits.
         {"greeted before", 0x79, "7F", "received Byte: 1F", "Connection to bootloader succeeded", true, "7F 0AF5",
          true},
@@ -203,6 +203,24 @@ TEST_F(ConnectionTest, BootloaderGreetingInUpgradeMode)
         EXPECT_TRUE(dialogs.texts().contains(QString::fromLatin1(c.box)));
         EXPECT_EQ(main().menuStartFirmwareUpgrade->isEnabled(), c.upgradeEnabled);
         EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 0);  // no purge before the sync byte
+        // A greeted bootloader would take an effect's bytes for commands of its
+        // own: Upload and Open FX rest, and a click on them sends nothing.
+        EXPECT_EQ(ui().btnUpload->isEnabled(), !c.upgradeEnabled);
+        EXPECT_EQ(ui().btnOpenEffect->isEnabled(), !c.upgradeEnabled);
+        if (c.upgradeEnabled) {
+            selectEffect(0, QStringLiteral("Clean Boost"));
+            pedal.clearWritten();
+            clickInMain(ui().btnUpload);
+            clickInMain(ui().btnOpenEffect);
+            EXPECT_TRUE(dialogs.boxes.empty());
+            EXPECT_TRUE(pedal.written().isEmpty()) << pedal.written().toHex(' ').toStdString();
+            // Until Disconnect: a Connect without the mode talks to the pedal again.
+            main().menuDisconnect->trigger();
+            app->main.FirmwareUpgradeMode = false;
+            main().menuConnect->trigger();
+            EXPECT_TRUE(ui().btnUpload->isEnabled());
+            EXPECT_TRUE(ui().btnOpenEffect->isEnabled());
+        }
         if (pedal.isOpen())
             main().menuDisconnect->trigger();
         app.reset();

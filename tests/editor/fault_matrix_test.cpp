@@ -2,6 +2,7 @@
 #include "protocol/effect_info.h"
 #include "protocol/read_request.h"
 #include "support/bootloader_bytes.h"
+#include "support/during_wait.h"
 #include "support/editor_fixture.h"
 #include "window_context/documents_folder.h"
 #include "window_context/resource_lines.h"
@@ -51,7 +52,7 @@ const char *shortName(Outcome outcome)
     return "?";
 }
 
-constexpr int kLatePolls = 20;
+using during_wait::kLatePolls;
 constexpr int kUserGivesUpMs = 30;
 const QString kUpgradeComplete = QStringLiteral("Firmware Upgrade Complete, device will now restart");
 const QString kBootloaderSucceeded = QStringLiteral("Connection to bootloader succeeded");
@@ -67,27 +68,16 @@ struct Rig : EditorRig {
     QStringList told() const { return dialogs.texts(Kind::Message) + dialogs.texts(Kind::Error); }
 };
 
-// The pedal's nth answer from now on (from 1) goes through `shaper`; the others as they are.
 void shapeNth(Rig &rig, int nth, sim::ReplyShaper shaper)
 {
-    auto seen = std::make_shared<int>(0);
-    rig.pedal.shapeAnswers(
-        [seen, nth, shaper](const QByteArray &answer) -> std::optional<sim::Reply> {
-            if (++*seen == nth)
-                return shaper(answer);
-            return sim::Reply::whole(answer);
-        },
-        sim::SimulatedPedal::Shaping::everyAnswer);
+    during_wait::shapeNth(rig.pedal, nth, std::move(shaper));
 }
 
 // The answer comes late, and `action` happens while the editor waits for it.
 // The rig's main window carries the timers, so none outlives its cell.
 sim::ReplyShaper midWait(Rig &rig, std::function<void()> action)
 {
-    return [&rig, action](const QByteArray &answer) {
-        QTimer::singleShot(0, rig.app->formMain.get(), action);
-        return sim::Reply::whole(answer, kLatePolls);
-    };
+    return during_wait::midWait(rig.app->formMain.get(), std::move(action));
 }
 
 // No answer at all; where the wait has no end of its own, the user gives up and disconnects.
