@@ -5,6 +5,7 @@
 #include "editor/screen_fit.h"
 #include "fx_parameters/FXParameters.h"
 #include "protocol/effect_upload.h"
+#include "protocol/parameter_values.h"
 #include "window_context/handler_guard.h"
 #include "window_context/main_window_context.h"
 #include "window_context/resource_lines.h"
@@ -114,5 +115,5 @@ void TformMain::btnUploadClick()
 void TformMain::reset_min_max_array()
 {
     ctx_.fx.MinValues.fill(0);
-    ctx_.fx.MaxValues.fill(1023);
+    ctx_.fx.MaxValues.fill(static_cast<std::uint32_t>(protocol::params::kMaxValue));
 }
