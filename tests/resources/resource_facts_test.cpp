@@ -506,11 +506,15 @@ TEST(ResourceStyles, ColoursAndRestyledControls)
             EXPECT_FALSE(ruleBody(qss, s).isEmpty()) << s.toStdString();
         const QString widget = ruleBody(qss, "QWidget");
         const QString checked = ruleBody(qss, "QAbstractButton#switchstyle:checked");
-        EXPECT_TRUE(widget.contains(styles[n].background, Qt::CaseInsensitive));
         if (n == 7) {
-            EXPECT_TRUE(widget.contains("transparent"));
+            // Transparent controls, on windows of the toolkit's own colour:
+            // a window left transparent shows black on screen.
+            EXPECT_FALSE(widget.contains("background"));
+            for (const char *control : {"QPushButton", "QListWidget", "QComboBox", "QAbstractButton#switchstyle"})
+                EXPECT_TRUE(ruleBody(qss, control).contains(styles[n].background)) << control;
             continue;
         }
+        EXPECT_TRUE(widget.contains(styles[n].background, Qt::CaseInsensitive));
         EXPECT_TRUE(checked.contains(styles[n].accent, Qt::CaseInsensitive));
         if (n == 5) {
             EXPECT_TRUE(checked.contains("qlineargradient"));
