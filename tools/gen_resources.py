@@ -556,6 +556,7 @@ QProgressBar::chunk {{ background: {acc_grad}; }}
 QProgressBar:disabled {{ color: {muted}; border-color: {dim}; }}
 QAbstractButton#switchstyle {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 8px; }}
 QAbstractButton#switchstyle:checked {{ background: {acc_grad}; color: {on_accent}; }}
+QAbstractButton#switchstyle:focus {{ border-color: {focus}; }}
 QAbstractButton#switchstyle:disabled {{ color: {muted}; border-color: {dim}; }}
 """
     return rules
