@@ -68,6 +68,7 @@ TformMain::TformMain(const MainWindowContext &context)
     connect(ui->lstCategory, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { handle([this, item] { categoryItemClicked(item); }); });
     ui->lstEffects->installEventFilter(this);
+    ui->lstCategory->installEventFilter(this);
 
     FormCreate();
 }
@@ -237,6 +238,10 @@ void TformMain::closeEvent(QCloseEvent *event)
 
 bool TformMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->lstCategory && event->type() == QEvent::KeyPress) {
+        categoryKeyPressed(static_cast<QKeyEvent *>(event));
+        return true;
+    }
     if (watched != ui->lstEffects || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     QListWidget *list = ui->lstEffects;

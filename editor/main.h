@@ -12,6 +12,7 @@
 
 struct MainWindowContext;
 class QAction;
+class QKeyEvent;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -142,6 +143,7 @@ private:
     void ReadEepromInfo();
     void create_categories();
     void categoryItemClicked(const QListWidgetItem *item);
+    void categoryKeyPressed(QKeyEvent *event);
     void categoryClick(int index);
     void FillEffectList();
     void placeParameterWindow();

@@ -3,6 +3,7 @@
 #include "editor/main.h"
 
 #include "fx_parameters/FXParameters.h"
+#include "window_context/handler_guard.h"
 #include "window_context/main_window_context.h"
 #include "window_context/resource_lines.h"
 #include "ui_TformMain.h"
@@ -33,6 +34,28 @@ void TformMain::categoryItemClicked(const QListWidgetItem *item)
         if (CategoryItems[i] == item && categoryClickHandlers_[i])
             (this->*categoryClickHandlers_[i])();
     }
+}
+
+void TformMain::categoryKeyPressed(QKeyEvent *event)
+{
+    QListWidget *list = ui->lstCategory;
+    const int before = selectedRow(list);
+    // The list's own keys move the highlight (arrows, Home, End, the page
+    // keys, a letter); a key it ignores still goes on to the window.
+    static_cast<QObject *>(list)->event(event);
+    // Return and Space choose the current category, also where nothing
+    // moved: when Tab has just reached the list, its first row is current
+    // and none is selected.
+    const int key = event->key();
+    const bool choose = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (choose && list->currentItem()) {
+        list->setCurrentItem(list->currentItem());  // selects it
+        event->accept();
+    }
+    // The highlighted category is the one listed, as if it had been clicked.
+    const int row = selectedRow(list);
+    if (row >= 0 && (row != before || choose))
+        guarded(ctx_.dialogs, [this, list, row] { categoryItemClicked(list->item(row)); });
 }
 
 void TformMain::lstGainClick() { categoryClick(0); }

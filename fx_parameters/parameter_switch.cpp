@@ -23,8 +23,10 @@ void ParameterSwitch::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
 
-    // The plain look; a style sheet's rule for the switch paints over it.
-    painter.setPen(palette().color(group, QPalette::Mid));
+    // The plain look; a style sheet's rule for the switch paints over it. The
+    // keyboard's mark is the outline in the text colour, as on the other
+    // controls: a style sheet draws it by its own focus rule.
+    painter.setPen(palette().color(group, hasFocus() ? QPalette::WindowText : QPalette::Mid));
     painter.setBrush(palette().color(group, isChecked() ? QPalette::Highlight : QPalette::Button));
     painter.drawRoundedRect(track, radius, radius);
     QStyleOption option;
@@ -37,9 +39,4 @@ void ParameterSwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(group, foregroundRole()));
     painter.drawEllipse(QRectF(x, 3, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(palette().color(group, QPalette::Highlight), 1, Qt::DotLine));
-        painter.drawRoundedRect(track, radius, radius);
-    }
 }

@@ -511,8 +511,11 @@ def style_sheet(n):
     # The keyboard's control is outlined in the text colour: the accent
     # already marks what is hovered, on or selected.
     focus = fore
+    # A window is opaque on screen, where transparent shows black: under the
+    # transparent style's dark text the windows keep the toolkit's colour.
+    window = "" if bg is None else f"background-color: {back}; "
     rules = f"""{header}
-QWidget {{ background-color: {back}; color: {fore}; }}
+QWidget {{ {window}color: {fore}; }}
 QLabel {{ background-color: transparent; color: {fore}; }}
 QPushButton {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 3px; padding: 2px 4px; }}
 QPushButton:hover {{ border-color: {acc}; }}
@@ -553,6 +556,7 @@ QProgressBar::chunk {{ background: {acc_grad}; }}
 QProgressBar:disabled {{ color: {muted}; border-color: {dim}; }}
 QAbstractButton#switchstyle {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; border-radius: 8px; }}
 QAbstractButton#switchstyle:checked {{ background: {acc_grad}; color: {on_accent}; }}
+QAbstractButton#switchstyle:focus {{ border-color: {focus}; }}
 QAbstractButton#switchstyle:disabled {{ color: {muted}; border-color: {dim}; }}
 """
     return rules

@@ -4,6 +4,8 @@
 #include "window_context/handler_guard.h"
 #include "window_context/resource_lines.h"
 
+#include <vector>
+
 namespace {
 
 using CatalogueTest = EditorTest;
@@ -211,6 +213,137 @@ TEST_F(CatalogueTest, TheHighlightedRowIsTheEffectShownAndUploaded)
     ui().btnUpload->click();
     EXPECT_EQ(pedal.uploadCount(), 1);
     EXPECT_EQ(pedal.lastUpload(), protocol::HexToText(LoadResourceText(QStringLiteral("harmonizer")).at(0)));
+}
+
+// A keyboard user on the category list: Tab reaches it from a fresh start,
+// and every key goes to what has the keyboard.
+class CategoryKeysTest : public EditorTest {
+protected:
+    void SetUp() override { startAndTabToCategories(); }
+
+    void startAndTabToCategories()
+    {
+        stop();
+        dialogs.clear();
+        start();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        tabTo(ui().lstCategory, Qt::Key_Tab);
+    }
+
+    // Presses Tab (or Shift+Tab) until the control has the keyboard, at least
+    // once: the window opens with the keyboard on the category list, so Tab
+    // goes round the window back to it.
+    void tabTo(QWidget *control, Qt::Key tab)
+    {
+        const int stops = main().findChildren<QWidget *>().size() + 1;
+        for (int i = 0; i < stops && (i == 0 || !control->hasFocus()); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main(), tab);
+        ASSERT_TRUE(control->hasFocus()) << "Tab never reached it";
+    }
+
+    void press(Qt::Key key)
+    {
+        ASSERT_EQ(QApplication::focusWidget(), ui().lstCategory);
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    // The effect list shows the highlighted category, as its click leaves it,
+    // and the keyboard stays on the category list.
+    void expectListed(const QString &category)
+    {
+        const QList<QListWidgetItem *> highlighted = ui().lstCategory->selectedItems();
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(highlighted.first()->text(), category);
+        EXPECT_EQ(app->main.CurrentCategory, category);
+        EXPECT_EQ(rows(ui().lstEffects), LoadResourceText(EffectResourceName(category)));
+        EXPECT_EQ(QApplication::focusWidget(), ui().lstCategory);
+    }
+};
+
+TEST_F(CategoryKeysTest, EveryKeyThatMovesTheHighlightListsItsCategory)
+{
+    struct Step {
+        Qt::Key key;
+        const char *listed;
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Return on the row Tab made current", {{Qt::Key_Return, "Gain"}}},
+        {"Space on the row Tab made current", {{Qt::Key_Space, "Gain"}}},
+        {"Down three times, then Return and Space",
+         {{Qt::Key_Down, "Modulation"},
+          {Qt::Key_Down, "Synthesis"},
+          {Qt::Key_Down, "Filter"},
+          {Qt::Key_Return, "Filter"},
+          {Qt::Key_Space, "Filter"}}},
+        {"End, then Up and Home", {{Qt::Key_End, "Other"}, {Qt::Key_Up, "Impulse Response"}, {Qt::Key_Home, "Gain"}}},
+        {"Page Down, then Page Up", {{Qt::Key_PageDown, "Other"}, {Qt::Key_PageUp, "Gain"}}},
+        {"a letter", {{Qt::Key_D, "Dynamic"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startAndTabToCategories();
+        EXPECT_TRUE(app->main.CurrentCategory.isEmpty());
+        EXPECT_EQ(ui().lstEffects->count(), 0);
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.listed);
+            press(step.key);
+            expectListed(QString::fromLatin1(step.listed));
+        }
+    }
+}
+
+// The arrows move on from a category the mouse chose. Passing over Impulse
+// Response runs its click as the mouse would, with its message each time.
+TEST_F(CategoryKeysTest, ArrowsGoOnFromAClickedCategory)
+{
+    clickRow(ui().lstCategory, 4);
+    expectListed(QStringLiteral("Dynamic"));
+    const struct {
+        Qt::Key key;
+        const char *listed;
+        int boxes;  // how-to messages shown so far
+    } steps[] = {
+        {Qt::Key_Down, "Impulse Response", 1},
+        {Qt::Key_Down, "Other", 1},
+        {Qt::Key_Up, "Impulse Response", 2},
+        {Qt::Key_Up, "Dynamic", 2},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.listed);
+        press(step.key);
+        expectListed(QString::fromLatin1(step.listed));
+        EXPECT_EQ(dialogs.texts(), QStringList(step.boxes, kHowToLoadIR));
+    }
+}
+
+// A keyboard-only user reaches an effect; keys that move no highlight on
+// the category list run no click, so the effect chosen stays listed.
+TEST_F(CategoryKeysTest, KeysReachAnEffectAndOnlyAMoveOrAChoiceRefillsTheList)
+{
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Down);
+    expectListed(QStringLiteral("Filter"));
+    tabTo(ui().lstEffects, Qt::Key_Tab);
+    QTest::keyClick(ui().lstEffects, Qt::Key_Down);
+    ASSERT_NE(ui().lstEffects->item(0), nullptr);
+    const QString effect = ui().lstEffects->item(0)->text();
+    ASSERT_EQ(app->main.SelectedEffectName, effect);
+    EXPECT_TRUE(app->formFXParameters->isVisible());
+
+    tabTo(ui().lstCategory, Qt::Key_Backtab);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Shift}) {
+        press(key);
+        EXPECT_EQ(selectedRow(ui().lstEffects), 0);
+        expectListed(QStringLiteral("Filter"));
+    }
+    press(Qt::Key_Return);
+    expectListed(QStringLiteral("Filter"));
+    EXPECT_EQ(selectedRow(ui().lstEffects), -1);  // refilled
+    EXPECT_EQ(app->main.SelectedEffectName, effect);  // a category click chooses no effect
 }
 
 }  // namespace

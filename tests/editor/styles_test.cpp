@@ -1,6 +1,7 @@
 #include "support/editor_fixture.h"
 
 #include "fx_parameters/parameter_switch.h"
+#include "support/contrast.h"
 #include "ui_TformFirmwareUpgrade.h"
 #include "window_context/resource_lines.h"
 
@@ -8,9 +9,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QSlider>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QtMath>
+
+#include <string>
 
 namespace {
 
@@ -226,6 +232,53 @@ TEST_F(StylesTest, DisabledControlsLookDisabledInEveryStyle)
     }
 }
 
+struct FocusMark {
+    int changed = 0;  // pixels that differ at all
+    int seen = 0;     // pixels that differ by the contrast asked or more
+};
+
+FocusMark measureMark(const QImage &unfocused, const QImage &focused, double minContrast)
+{
+    FocusMark mark;
+    for (int y = 0; y < unfocused.height(); ++y) {
+        for (int x = 0; x < unfocused.width(); ++x) {
+            const QRgb before = unfocused.pixel(x, y);
+            const QRgb after = focused.pixel(x, y);
+            if (before == after)
+                continue;
+            ++mark.changed;
+            if (contrastRatio(before, after) >= minContrast)
+                ++mark.seen;
+        }
+    }
+    return mark;
+}
+
+// The control as the screen shows it: its window's rendering at its place.
+// A window is opaque on screen: what its style leaves transparent is black.
+QImage onScreen(const QWidget *control)
+{
+    QWidget *window = control->window();
+    QImage image(control->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())));
+    return image;
+}
+
+// The pixels of a 1-px outline round what a control's focus mark goes
+// round: the box of a check box, the control itself otherwise.
+int outlineRound(QWidget *control)
+{
+    QSize size = control->size();
+    if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        size = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).size();
+    }
+    return 2 * (size.width() + size.height()) - 4;
+}
+
 TEST_F(StylesTest, KeyboardFocusShowsOnEveryControlInEveryLook)
 {
     start();
@@ -238,35 +291,67 @@ TEST_F(StylesTest, KeyboardFocusShowsOnEveryControlInEveryLook)
     w.SwitchControls[11]->setChecked(true);
     w.ReverseCheckBoxes[1]->setChecked(true);
     app->formFirmwareUpgrade->show();
-    const NamedControl controls[] = {
-        {"pot", w.PotTrackBars[0]},
-        {"switch", w.SwitchControls[10]},
-        {"switch, on", w.SwitchControls[11]},
-        {"selector", w.MultiSwitchBoxes[22]},
-        {"assignment box", w.AssignBoxes[0]},
-        {"Reverse box", w.ReverseCheckBoxes[0]},
-        {"Reverse box, ticked", w.ReverseCheckBoxes[1]},
-        {"MIN", w.MinButtons[0]},
-        {"MAX", w.MaxButtons[0]},
-        {"C", w.ClearButtons[0]},
-        {"category list", ui().lstCategory},
-        {"effect list", ui().lstEffects},
-        {"Upload Selected Effect", ui().btnUpload},
-        {"?", ui().btnGetFXInfo},
-        {"firmware choice", app->formFirmwareUpgrade->ui->cmbFirmwareChoose},
-        {"Upgrade Firmware", app->formFirmwareUpgrade->ui->btnUpgradeFirmware},
+
+    // A pixel belongs to the mark when focus changes it by 3:1 or more: the
+    // contrast a focus mark needs against the same pixels unfocused, so that
+    // eyes that see less contrast still find it. The text colour over a
+    // control's grey outline gives 4:1 or more, the palette's highlight 1.3:1.
+    // The toolkit's own look (where style.txt names no style) draws marks of
+    // its own, its highlight darkened over its grey outline, 2.3:1: it is
+    // held to 2:1, above the plain highlight there (1.9:1).
+    constexpr double kInStyles = 3.0;
+    constexpr double kInToolkitLook = 2.0;
+    // How much of the outline round it a control's mark must cover, by kind
+    // of control and look. Our styles outline every control in the text
+    // colour, all round but where rounded corners blend; the toolkit marks
+    // no list at all, a gap of its own that no style of ours has.
+    struct MarkRule {
+        double inStyles;
+        double inToolkitLook;  // 0: nothing asked
+    };
+    const MarkRule slider{0.9, 0.75}, box{0.9, 0.75}, checkBox{0.9, 0.9}, button{0.8, 0.65}, list{0.9, 0},
+        roundSwitch{0.6, 0.6};
+    const struct {
+        const char *what;
+        QWidget *control;
+        MarkRule rule;
+    } controls[] = {
+        {"pot", w.PotTrackBars[0], slider},
+        {"switch", w.SwitchControls[10], roundSwitch},
+        {"switch, on", w.SwitchControls[11], roundSwitch},
+        {"selector", w.MultiSwitchBoxes[22], box},
+        {"assignment box", w.AssignBoxes[0], box},
+        {"Reverse box", w.ReverseCheckBoxes[0], checkBox},
+        {"Reverse box, ticked", w.ReverseCheckBoxes[1], checkBox},
+        {"MIN", w.MinButtons[0], button},
+        {"MAX", w.MaxButtons[0], button},
+        {"C", w.ClearButtons[0], button},
+        {"category list", ui().lstCategory, list},
+        {"effect list", ui().lstEffects, list},
+        {"Upload Selected Effect", ui().btnUpload, button},
+        {"?", ui().btnGetFXInfo, button},
+        {"firmware choice", app->formFirmwareUpgrade->ui->cmbFirmwareChoose, box},
+        {"Upgrade Firmware", app->formFirmwareUpgrade->ui->btnUpgradeFirmware, button},
     };
     for (const int look : kLooks) {
-        SCOPED_TRACE(look);
         applyLook(look);
+        const bool toolkit = look < 0;
+        const double minContrast = toolkit ? kInToolkitLook : kInStyles;
         for (const auto &c : controls) {
-            SCOPED_TRACE(c.what);
+            const double share = toolkit ? c.rule.inToolkitLook : c.rule.inStyles;
+            if (share == 0)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + " in look " + std::to_string(look));
             ASSERT_TRUE(c.control->isEnabled());
             activate(c.control->window());
             c.control->clearFocus();
-            const QImage unfocused = c.control->grab().toImage();
+            const QImage unfocused = onScreen(c.control);
             tabTo(c.control);
-            EXPECT_NE(c.control->grab().toImage(), unfocused);
+            const FocusMark mark = measureMark(unfocused, onScreen(c.control), minContrast);
+            const int outline = outlineRound(c.control);
+            EXPECT_GE(mark.seen, qCeil(share * outline))
+                << mark.changed << " pixels change on focus, " << mark.seen << " of them by " << minContrast
+                << ":1 or more, of an outline of " << outline << " pixels";
         }
     }
 }

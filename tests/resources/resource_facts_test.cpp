@@ -4,6 +4,7 @@
 // holding when the maker's files replace them.
 
 #include "window_context/resource_lines.h"
+#include "support/contrast.h"
 #include "support/test_bytes.h"
 
 #include <gtest/gtest.h>
@@ -465,15 +466,6 @@ QString ruleBody(const QString &qss, const QString &selector)
     return m.hasMatch() ? m.captured(2) : QString();
 }
 
-double luminance(const QString &hex)
-{
-    auto channel = [&](int i) {
-        const double c = hex.mid(i, 2).toInt(nullptr, 16) / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(0) + 0.7152 * channel(2) + 0.0722 * channel(4);
-}
-
 QStringList g_styleWarnings;
 
 void collectStyleWarnings(QtMsgType, const QMessageLogContext &, const QString &msg)
@@ -506,11 +498,15 @@ TEST(ResourceStyles, ColoursAndRestyledControls)
             EXPECT_FALSE(ruleBody(qss, s).isEmpty()) << s.toStdString();
         const QString widget = ruleBody(qss, "QWidget");
         const QString checked = ruleBody(qss, "QAbstractButton#switchstyle:checked");
-        EXPECT_TRUE(widget.contains(styles[n].background, Qt::CaseInsensitive));
         if (n == 7) {
-            EXPECT_TRUE(widget.contains("transparent"));
+            // Transparent controls, on windows of the toolkit's own colour:
+            // a window left transparent shows black on screen.
+            EXPECT_FALSE(widget.contains("background"));
+            for (const char *control : {"QPushButton", "QListWidget", "QComboBox", "QAbstractButton#switchstyle"})
+                EXPECT_TRUE(ruleBody(qss, control).contains(styles[n].background)) << control;
             continue;
         }
+        EXPECT_TRUE(widget.contains(styles[n].background, Qt::CaseInsensitive));
         EXPECT_TRUE(checked.contains(styles[n].accent, Qt::CaseInsensitive));
         if (n == 5) {
             EXPECT_TRUE(checked.contains("qlineargradient"));
@@ -519,8 +515,7 @@ TEST(ResourceStyles, ColoursAndRestyledControls)
         // Text readable on the background: contrast ratio of at least 4.5.
         const auto m = colour.match(widget);
         ASSERT_TRUE(m.hasMatch());
-        const double a = luminance(styles[n].background), b = luminance(m.captured(2));
-        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5);
+        EXPECT_GE(contrastRatio(QColor(u'#' + styles[n].background).rgb(), QColor(u'#' + m.captured(2)).rgb()), 4.5);
     }
 
     // Qt parses every sheet without complaint.

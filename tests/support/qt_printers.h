@@ -4,6 +4,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#ifdef QT_GUI_LIB
+#include <QImage>
+#endif
 
 #include <ostream>
 
@@ -34,3 +37,11 @@ inline void PrintTo(const QRect &rect, std::ostream *os)
 {
     *os << rect.width() << 'x' << rect.height() << " at (" << rect.x() << ", " << rect.y() << ')';
 }
+
+#ifdef QT_GUI_LIB
+// An image by its size and format: its pixels as bytes tell a reader nothing.
+inline void PrintTo(const QImage &image, std::ostream *os)
+{
+    *os << "image " << image.width() << 'x' << image.height() << ", format " << image.format();
+}
+#endif
