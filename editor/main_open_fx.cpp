@@ -34,6 +34,8 @@ void TformMain::btnOpenEffectClick()
     placeParameterWindow();
     window.setWindowTitle(main.PedalEffectName + QStringLiteral(" v") + QString::number(main.PedalEffectVersion));
     window.show();
+    // The keyboard stays here, also where the platform activates every window it shows.
+    activateWindow();
     sizeParameterWindow();
     window.EnableDisableControls(false);
     ui->btnRequest->setEnabled(true);
