@@ -624,44 +624,43 @@ double showOnce(QWidget &window, const std::function<void()> &show)
     return msSince(start);
 }
 
-// A window of the same widgets as `window`, made directly: the same kinds,
-// texts and places, under the same style sheet.
-std::unique_ptr<QWidget> handMadeLike(const QWidget &window)
+// Fills `made` with the same widgets as `window`, made directly: the same
+// kinds, names, texts and places, under the same style sheet.
+void makeLike(QWidget &made, const QWidget &window)
 {
-    auto made = std::make_unique<QWidget>(nullptr, window.windowFlags());
-    made->setFixedSize(window.size());
+    made.setFixedSize(window.size());
     for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         QWidget *copy = nullptr;
         if (auto *slider = qobject_cast<QSlider *>(child)) {
-            auto *bar = new QSlider(slider->orientation(), made.get());
+            auto *bar = new QSlider(slider->orientation(), &made);
             bar->setRange(slider->minimum(), slider->maximum());
             copy = bar;
         } else if (qobject_cast<ParameterSwitch *>(child)) {
-            copy = new ParameterSwitch(made.get());
+            copy = new ParameterSwitch(&made);
         } else if (auto *box = qobject_cast<QCheckBox *>(child)) {
-            copy = new QCheckBox(box->text(), made.get());
+            copy = new QCheckBox(box->text(), &made);
         } else if (auto *button = qobject_cast<QPushButton *>(child)) {
-            copy = new QPushButton(button->text(), made.get());
+            copy = new QPushButton(button->text(), &made);
         } else if (auto *combo = qobject_cast<QComboBox *>(child)) {
-            auto *list = new QComboBox(made.get());
+            auto *list = new QComboBox(&made);
             for (int i = 0; i < combo->count(); ++i)
                 list->addItem(combo->itemText(i));
             copy = list;
         } else if (auto *label = qobject_cast<QLabel *>(child)) {
-            auto *text = new QLabel(label->text(), made.get());
+            auto *text = new QLabel(label->text(), &made);
             text->setWordWrap(label->wordWrap());
             copy = text;
         } else if (auto *frame = qobject_cast<QFrame *>(child)) {
-            auto *line = new QFrame(made.get());
+            auto *line = new QFrame(&made);
             line->setFrameStyle(frame->frameStyle());
             copy = line;
         }
         if (copy) {
+            copy->setObjectName(child->objectName());
             copy->setGeometry(child->geometry());
             copy->setVisible(child->isVisibleTo(&window));
         }
     }
-    return made;
 }
 
 void benchParameterWindow()
@@ -675,6 +674,10 @@ void benchParameterWindow()
     app.main.EffectOnPedal = true;
     TformFXParameters &window = *app.formFXParameters;
 
+    // One top-level window kept, as the parameter window keeps its own; its
+    // widgets made afresh at each showing, as the parameter window's are.
+    QWidget byHandWindow(nullptr, window.windowFlags());
+    byHandWindow.setStyleSheet(window.styleSheet());
     std::vector<double> built;
     std::vector<double> byHand;
     for (int run = 0; run < kRuns; ++run) {
@@ -682,11 +685,9 @@ void benchParameterWindow()
             window.show();
             window.setClientHeight((static_cast<int>(app.fx.ControlCount) + 2) * 25 + 10);
         }));
-        // Made and shown afresh each time, as the parameter window builds its controls at each showing.
-        std::unique_ptr<QWidget> same;
-        const auto start = Clock::now();
-        same = handMadeLike(window);
-        byHand.push_back(showAndWaitExposed(*same) ? msSince(start) : -1);
+        byHandWindow.close();
+        qDeleteAll(byHandWindow.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+        byHand.push_back(showOnce(byHandWindow, [&] { makeLike(byHandWindow, window); }));
     }
     const double builtMs = median(built);
     const double byHandMs = median(byHand);
@@ -694,7 +695,7 @@ void benchParameterWindow()
     figure("7. Parameter window",
            QStringLiteral("24 controls, %1 widgets (%2 runs): show -> exposed median %3 ms, first %4 ms (goal also under 50 ms)")
                .arg(widgets).arg(kRuns).arg(builtMs, 0, 'f', 1).arg(built.front(), 0, 'f', 1),
-           QStringLiteral("floor: the same widgets made by hand, median %1 ms").arg(byHandMs, 0, 'f', 1),
+           QStringLiteral("floor: the same widgets made by hand in one kept window, median %1 ms").arg(byHandMs, 0, 'f', 1),
            builtMs / std::max(byHandMs, 0.001), 1.3);
 
     // Dragging a pot: every position change sends one message.
