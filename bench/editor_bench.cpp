@@ -16,6 +16,7 @@
 #include "fx_parameters/FXParameters.h"
 #include "fx_parameters/parameter_switch.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "protocol/impulse_response.h"
 #include "window_context/dialog_service.h"
 #include "window_context/main_unit.h"
 #include "window_context/resource_lines.h"
@@ -418,6 +419,7 @@ QByteArray makeWav(qsizetype bytes)
     };
     const qsizetype data = (bytes - 44) / 3 * 3;
     QByteArray file("RIFF");
+    file.reserve(44 + data);
     le32(file, quint32(36 + data));
     file += QByteArray("WAVEfmt \x10\0\0\0\x01\0\x01\0", 16);
     le32(file, 48000);
@@ -432,23 +434,34 @@ QByteArray makeWav(qsizetype bytes)
     return file;
 }
 
-void benchLoadIR()
-{
-    QTemporaryDir dir;
-    for (qsizetype bytes : {qsizetype(1) << 20, qsizetype(10) << 20}) {
-        const QString path = dir.filePath(QStringLiteral("ir.wav"));
-        QFile file(path);
-        const QByteArray wav = makeWav(bytes);
-        if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
-            std::printf("8. Load IR: could not write %s\n", qPrintable(path));
-            return;
-        }
-        file.close();
+// Resident and peak memory of this process, in megabytes.
+struct Memory {
+    double residentMb = 0;
+    double peakMb = 0;
+};
 
-        sim::SimulatedPedal pedal;
-        BenchDialogs dialogs;
+Memory memoryNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    Memory memory;
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return memory;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields[0] == "VmRSS:")
+            memory.residentMb = fields[1].toDouble() / 1024;
+        else if (fields.size() >= 2 && fields[0] == "VmHWM:")
+            memory.peakMb = fields[1].toDouble() / 1024;
+    }
+    return memory;
+}
+
+// The editor with the console shown and "IR Loader with Tone" picked; its file
+// dialog answers `path`.
+struct LoadIRRig {
+    explicit LoadIRRig(const QString &path)
+    {
         dialogs.file = path;
-        EditorApp app(pedal, dialogs);
         TformMain &main = *app.formMain;
         showAndWaitExposed(main);
         app.formPrint->ui->CheckBox1->setChecked(true);
@@ -459,28 +472,108 @@ void benchLoadIR()
         emit categories->itemClicked(category);
         QListWidget *effects = main.ui->lstEffects;
         const QList<QListWidgetItem *> found = effects->findItems(QStringLiteral("IR Loader with Tone"), Qt::MatchExactly);
-        if (found.isEmpty()) {
-            std::printf("8. Load IR: effect not found\n");
+        if (found.isEmpty())
             return;
-        }
         effects->setCurrentItem(found.first());
         emit effects->itemClicked(found.first());
         QCoreApplication::processEvents();
-
-        const auto start = Clock::now();
-        main.menuLoadIR->trigger();
-        const double toBox = msSince(start, dialogs.messageAt);
-        QCoreApplication::processEvents();  // the console catches up and repaints
-        app.formPrint->repaint();
-        // 100 ms a megabyte: a 10 MB file within a second.
-        const double limitMs = 100.0 * double(bytes) / (1 << 20);
-        figure("8. Load IR",
-               QStringLiteral("%1-byte 24-bit file, console shown: %2 ms to the closing box, %3 ms with the console"
-                              " painted (%4)")
-                   .arg(wav.size()).arg(toBox, 0, 'f', 1).arg(msSince(start), 0, 'f', 1)
-                   .arg(app.main.IRProgramHex.isEmpty() ? "refused" : "loaded"),
-               QStringLiteral("limit %1 ms").arg(limitMs), toBox / limitMs, 1);
+        ready = true;
     }
+
+    struct Load {
+        double toBoxMs = 0;
+        double paintedMs = 0;  // with the console caught up and repainted
+    };
+
+    Load load()
+    {
+        const auto start = Clock::now();
+        app.formMain->menuLoadIR->trigger();
+        Load load{msSince(start, dialogs.messageAt), 0};
+        QCoreApplication::processEvents();
+        app.formPrint->repaint();
+        load.paintedMs = msSince(start);
+        return load;
+    }
+
+    sim::SimulatedPedal pedal;
+    BenchDialogs dialogs;
+    EditorApp app{pedal, dialogs};
+    bool ready = false;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// 100 ms a megabyte: a 10 MB file within a second.
+void printLoadIR(const LoadIRRig &rig, qsizetype megabytes, qsizetype bytes, const LoadIRRig::Load &load)
+{
+    const double limitMs = 100.0 * double(megabytes);
+    figure("8. Load IR",
+           QStringLiteral("%1-byte 24-bit file, console shown: %2 ms to the closing box, %3 ms with the console"
+                          " painted (%4)")
+               .arg(bytes).arg(load.toBoxMs, 0, 'f', 1).arg(load.paintedMs, 0, 'f', 1)
+               .arg(rig.app.main.IRProgramHex.isEmpty() ? "refused" : "loaded"),
+           QStringLiteral("limit %1 ms").arg(limitMs), load.toBoxMs / limitMs, 1);
+}
+
+void benchLoadIR()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ir.wav"));
+    for (qsizetype megabytes : {1, 10}) {
+        const QByteArray wav = makeWav(megabytes << 20);
+        if (!writeFile(path, wav)) {
+            std::printf("8. Load IR: could not write %s\n", qPrintable(path));
+            return;
+        }
+        LoadIRRig rig(path);
+        if (!rig.ready) {
+            std::printf("8. Load IR: effect not found\n");
+            return;
+        }
+        printLoadIR(rig, megabytes, wav.size(), rig.load());
+    }
+
+    // The largest file the editor takes, loaded again and again: what stays held.
+    // Budgets end the loads early when each one keeps much, or takes long.
+    constexpr int kLoads = 10;
+    constexpr double kBudgetMs = 90000;
+    constexpr double kBudgetMb = 2048;
+    qsizetype largest = 0;
+    {
+        const QByteArray wav = makeWav(protocol::kImpulseResponseFileLimit);
+        largest = wav.size();
+        if (!writeFile(path, wav)) {
+            std::printf("8. Load IR: could not write %s\n", qPrintable(path));
+            return;
+        }
+    }
+    LoadIRRig rig(path);
+    if (!rig.ready)
+        return;
+    const Memory before = memoryNow();
+    const auto start = Clock::now();
+    printLoadIR(rig, protocol::kImpulseResponseFileLimit >> 20, largest, rig.load());
+    const Memory afterOne = memoryNow();
+    int loads = 1;
+    for (; loads < kLoads && msSince(start) < kBudgetMs && memoryNow().residentMb < kBudgetMb; ++loads)
+        rig.load();
+    const Memory after = memoryNow();
+    // Stopped early, the growth is scaled to ten loads.
+    const double growthMb = (after.residentMb - before.residentMb) * kLoads / loads;
+    const double fileMb = double(largest) / (1 << 20);
+    figure("8b. Memory, ten Load IRs of the largest file",
+           QStringLiteral("resident %1 MB before, %2 MB after one load, %3 MB after %4 loads (peak %5 MB): %6 MB kept by"
+                          " ten loads%7")
+               .arg(before.residentMb, 0, 'f', 1).arg(afterOne.residentMb, 0, 'f', 1).arg(after.residentMb, 0, 'f', 1)
+               .arg(loads).arg(after.peakMb, 0, 'f', 1).arg(growthMb, 0, 'f', 1)
+               .arg(loads < kLoads ? QStringLiteral(" [stopped early: budget spent; the growth scaled to ten]")
+                                   : QString()),
+           QStringLiteral("limit: the file's size, %1 MB").arg(fileMb, 0, 'f', 1), growthMb / fileMb, 1);
 }
 
 struct LargestEffect {
@@ -624,44 +717,43 @@ double showOnce(QWidget &window, const std::function<void()> &show)
     return msSince(start);
 }
 
-// A window of the same widgets as `window`, made directly: the same kinds,
-// texts and places, under the same style sheet.
-std::unique_ptr<QWidget> handMadeLike(const QWidget &window)
+// Fills `made` with the same widgets as `window`, made directly: the same
+// kinds, names, texts and places, under the same style sheet.
+void makeLike(QWidget &made, const QWidget &window)
 {
-    auto made = std::make_unique<QWidget>(nullptr, window.windowFlags());
-    made->setFixedSize(window.size());
+    made.setFixedSize(window.size());
     for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         QWidget *copy = nullptr;
         if (auto *slider = qobject_cast<QSlider *>(child)) {
-            auto *bar = new QSlider(slider->orientation(), made.get());
+            auto *bar = new QSlider(slider->orientation(), &made);
             bar->setRange(slider->minimum(), slider->maximum());
             copy = bar;
         } else if (qobject_cast<ParameterSwitch *>(child)) {
-            copy = new ParameterSwitch(made.get());
+            copy = new ParameterSwitch(&made);
         } else if (auto *box = qobject_cast<QCheckBox *>(child)) {
-            copy = new QCheckBox(box->text(), made.get());
+            copy = new QCheckBox(box->text(), &made);
         } else if (auto *button = qobject_cast<QPushButton *>(child)) {
-            copy = new QPushButton(button->text(), made.get());
+            copy = new QPushButton(button->text(), &made);
         } else if (auto *combo = qobject_cast<QComboBox *>(child)) {
-            auto *list = new QComboBox(made.get());
+            auto *list = new QComboBox(&made);
             for (int i = 0; i < combo->count(); ++i)
                 list->addItem(combo->itemText(i));
             copy = list;
         } else if (auto *label = qobject_cast<QLabel *>(child)) {
-            auto *text = new QLabel(label->text(), made.get());
+            auto *text = new QLabel(label->text(), &made);
             text->setWordWrap(label->wordWrap());
             copy = text;
         } else if (auto *frame = qobject_cast<QFrame *>(child)) {
-            auto *line = new QFrame(made.get());
+            auto *line = new QFrame(&made);
             line->setFrameStyle(frame->frameStyle());
             copy = line;
         }
         if (copy) {
+            copy->setObjectName(child->objectName());
             copy->setGeometry(child->geometry());
             copy->setVisible(child->isVisibleTo(&window));
         }
     }
-    return made;
 }
 
 void benchParameterWindow()
@@ -675,6 +767,10 @@ void benchParameterWindow()
     app.main.EffectOnPedal = true;
     TformFXParameters &window = *app.formFXParameters;
 
+    // One top-level window kept, as the parameter window keeps its own; its
+    // widgets made afresh at each showing, as the parameter window's are.
+    QWidget byHandWindow(nullptr, window.windowFlags());
+    byHandWindow.setStyleSheet(window.styleSheet());
     std::vector<double> built;
     std::vector<double> byHand;
     for (int run = 0; run < kRuns; ++run) {
@@ -682,11 +778,9 @@ void benchParameterWindow()
             window.show();
             window.setClientHeight((static_cast<int>(app.fx.ControlCount) + 2) * 25 + 10);
         }));
-        // Made and shown afresh each time, as the parameter window builds its controls at each showing.
-        std::unique_ptr<QWidget> same;
-        const auto start = Clock::now();
-        same = handMadeLike(window);
-        byHand.push_back(showAndWaitExposed(*same) ? msSince(start) : -1);
+        byHandWindow.close();
+        qDeleteAll(byHandWindow.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+        byHand.push_back(showOnce(byHandWindow, [&] { makeLike(byHandWindow, window); }));
     }
     const double builtMs = median(built);
     const double byHandMs = median(byHand);
@@ -694,7 +788,7 @@ void benchParameterWindow()
     figure("7. Parameter window",
            QStringLiteral("24 controls, %1 widgets (%2 runs): show -> exposed median %3 ms, first %4 ms (goal also under 50 ms)")
                .arg(widgets).arg(kRuns).arg(builtMs, 0, 'f', 1).arg(built.front(), 0, 'f', 1),
-           QStringLiteral("floor: the same widgets made by hand, median %1 ms").arg(byHandMs, 0, 'f', 1),
+           QStringLiteral("floor: the same widgets made by hand in one kept window, median %1 ms").arg(byHandMs, 0, 'f', 1),
            builtMs / std::max(byHandMs, 0.001), 1.3);
 
     // Dragging a pot: every position change sends one message.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -39,17 +40,37 @@ public:
 
 constexpr double kByteMs = 1000.0 / 11520.0;  // one byte at 115200 8N1
 
-double spinMsPerByte()
+// The busy loop's cost per data byte by this thread's CPU time, so that time
+// the process waits for a core does not count: the least of many samples.
+struct SpinCost {
+    double cpuMs = 0;
+    double wallMedianMs = 0;  // the same samples by the wall clock, for comparison
+};
+
+double threadCpuMs()
 {
-    std::vector<double> samples;
-    for (int round = 0; round < 5; ++round) {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+constexpr int kSpinSamples = 25;
+constexpr int kSpinLoops = 200;  // per sample
+
+SpinCost spinCostPerByte()
+{
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (int sample = 0; sample < kSpinSamples; ++sample) {
         const auto start = Clock::now();
-        for (int i = 0; i < 1000; ++i)
+        const double cpuStart = threadCpuMs();
+        for (int i = 0; i < kSpinLoops; ++i)
             protocol::spinAfterDataByte();
-        samples.push_back(startup_probe::msBetween(start, Clock::now()) / 1000);
+        cpu.push_back((threadCpuMs() - cpuStart) / kSpinLoops);
+        wall.push_back(startup_probe::msBetween(start, Clock::now()) / kSpinLoops);
     }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    return {*std::min_element(cpu.begin(), cpu.end()), wall[wall.size() / 2]};
 }
 
 // One event of a run as the simulated pedal's trace shows it: a byte written
@@ -221,7 +242,8 @@ Run runOnce(const QString &tracePath)
 
 void benchFirmwareRun()
 {
-    const double spinMs = spinMsPerByte();
+    const SpinCost spin = spinCostPerByte();
+    const double spinMs = spin.cpuMs;
     // A busy loop runs while its byte is on the line.
     const double dataByteMs = std::max(spinMs, kByteMs);
     const Run run = runOnce(QString());
@@ -229,9 +251,12 @@ void benchFirmwareRun()
     const double floorMs = floorOf(expected);
     std::printf("5. Firmware run: \"Firmware_5\" (%u bytes, %d chunks, %lld written, %s), both windows shown:"
                 " %.1f ms; floor %.1f ms (the pauses the bootloader protocol requires, the resync's 50 ms answer"
-                " limit, and %u data bytes x max(busy loop %.1f us, line %.1f us)); ratio=%.3f goal<=1.05\n",
+                " limit, and %u data bytes x max(busy loop %.1f us of CPU time, line %.1f us)); ratio=%.3f goal<=1.05\n",
                 run.imageBytes, run.chunks, static_cast<long long>(run.written), run.flashed ? "flashed" : "FAILED",
                 run.ms, floorMs, run.imageBytes, spinMs * 1000, kByteMs * 1000, run.ms / floorMs);
+    std::printf("   busy loop per data byte: %.1f us of thread CPU time (the least of %d samples of %d loops);"
+                " by the wall clock, median %.1f us\n",
+                spinMs * 1000, kSpinSamples, kSpinLoops, spin.wallMedianMs * 1000);
 
     // The trace costs a file write a byte: its run is a second one.
     QTemporaryDir dir;
