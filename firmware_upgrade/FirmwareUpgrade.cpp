@@ -9,6 +9,58 @@
 
 #include <QScopeGuard>
 
+namespace {
+
+using End = protocol::FirmwareRun::End;
+
+// What the box says of a run that did not end flashed: only what is known of
+// the flash and of the bootloader, and what to do next. Empty: flashed.
+QString endText(const protocol::FirmwareRun &run)
+{
+    const QString again = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and "
+                                         "Connect with Upgrade Mode on, and start the upgrade again.");
+    const QString written = QStringLiteral("Every block of the firmware was written and acknowledged, ");
+    const QString maybeRestarted =
+        QStringLiteral(" The pedal may already have restarted with its new firmware; switch it off and on to be sure.");
+    switch (run.end) {
+    case End::Flashed:
+        return {};
+    case End::NotErased:
+        return QStringLiteral("The bootloader does not answer, so nothing was erased or written. ") + again;
+    case End::StepFailed:
+        return QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its bootloader; you can start "
+                              "the upgrade again.")
+            .arg(run.step);
+    case End::PartlyWritten:
+        return QStringLiteral("The firmware upgrade failed at %1, and the bootloader no longer answers, so the "
+                              "pedal's flash may be erased or only partly written. ")
+                   .arg(run.step) +
+               again;
+    case End::GoNotTaken:
+        return written + QStringLiteral("but the firmware upgrade failed at %1 and the bootloader no longer "
+                                        "answers. Switch the pedal off and on to start its new firmware.")
+                             .arg(run.step);
+    case End::GoUnconfirmed:
+        // All of Go went out; whether the pedal jumped is not known.
+        if (run.linkLost) {
+            return written + QStringLiteral("and all of the go command was sent, but the link to the pedal was lost "
+                                            "before the answer to %1 came. The pedal may have restarted with its "
+                                            "new firmware or may still wait in its bootloader; switch it off and "
+                                            "on to start its new firmware.")
+                                 .arg(run.step);
+        }
+        if (run.received.isEmpty())
+            return written + QStringLiteral("but the answer to %1 did not come.").arg(run.step) + maybeRestarted;
+        return written +
+               QStringLiteral("but the answer to %1 was the byte %2, not an acknowledgement.")
+                   .arg(run.step, run.received) +
+               maybeRestarted;
+    }
+    return {};
+}
+
+}  // namespace
+
 TformFirmwareUpgrade::TformFirmwareUpgrade(const FirmwareUpgradeContext &context)
     : QWidget(nullptr, Qt::Window), ui(std::make_unique<Ui::TformFirmwareUpgrade>()), ctx_(context)
 {
@@ -67,31 +119,13 @@ void TformFirmwareUpgrade::upgrade()
             ui->btnUpgradeFirmware->setEnabled(false);
         }};
     const protocol::FirmwareRun run = protocol::UpgradeFirmware(*session, ctx_.firmware, steps);
-    using End = protocol::FirmwareRun::End;
-    // One run a program start, once the pedal may run the new firmware.
-    upgraded_ = run.end == End::Flashed || run.end == End::GoUnanswered;
+    // One run a program start, once the flash holds the whole new firmware and
+    // the box says to switch the pedal off and on rather than to upgrade again.
+    upgraded_ = run.end == End::Flashed || run.end == End::GoNotTaken || run.end == End::GoUnconfirmed;
     setRunning(false);
-    switch (run.end) {
-    case End::Flashed:
-        break;
-    case End::NoBootloader:
-        ctx_.dialogs.error(QStringLiteral("The bootloader does not answer, so nothing was erased or written. Put "
-                                          "the pedal into its bootloader again, then choose Disconnect and "
-                                          "Connect with Upgrade Mode on, and start the upgrade again."));
-        break;
-    case End::GoUnanswered:
-        ctx_.dialogs.error(QStringLiteral("Every block of the firmware was written and acknowledged, but the "
-                                          "answer to %1 did not come. The pedal may already have restarted "
-                                          "with its new firmware; switch it off and on to be sure.")
-                               .arg(run.step));
-        break;
-    case End::StepFailed:
-    case End::LinkLost:
-        ctx_.dialogs.error(QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its "
-                                          "bootloader; you can start the upgrade again.")
-                               .arg(run.step.isEmpty() ? QStringLiteral("the resync before the erase") : run.step));
-        break;
-    }
+    const QString text = endText(run);
+    if (!text.isEmpty())
+        ctx_.dialogs.error(text);
 }
 
 void TformFirmwareUpgrade::setRunning(bool running)

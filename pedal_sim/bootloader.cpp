@@ -40,6 +40,7 @@ void Bootloader::restart()
 {
     synced_ = false;
     dropped_ = false;
+    left_ = false;
     goAddress_.reset();
     steps_ = 0;
     commandFrame_.clear();
@@ -59,7 +60,7 @@ QByteArray Bootloader::flash(std::uint32_t address, std::uint32_t length) const
 QByteArray Bootloader::feed(std::uint8_t byte)
 {
     out_.clear();
-    if (dropped_ || goAddress_)
+    if (dropped_ || runsFirmware())
         return {};
 
     if (!synced_) {
@@ -147,10 +148,14 @@ bool Bootloader::acknowledge(const QByteArray &data)
     }
     if (*fault == Fault::silence)
         return true;
+    if (*fault == Fault::otherByte) {
+        out_.append(char(kOtherByte));
+        return true;
+    }
     if (*fault == Fault::nack)
         out_.append(char(kNack));
     else
-        dropped_ = true;
+        leaveOrDrop(*fault);
     endCommand();
     return false;
 }
@@ -160,9 +165,19 @@ void Bootloader::refuse()
     const auto fault = nextStep();
     if (!fault || *fault == Fault::nack)
         out_.append(char(kNack));
-    else if (*fault == Fault::dropOffBus)
-        dropped_ = true;
+    else if (*fault == Fault::otherByte)
+        out_.append(char(kOtherByte));
+    else
+        leaveOrDrop(*fault);
     endCommand();
+}
+
+void Bootloader::leaveOrDrop(Fault fault)
+{
+    if (fault == Fault::dropOffBus)
+        dropped_ = true;
+    else if (fault == Fault::leave)
+        left_ = true;
 }
 
 void Bootloader::endCommand()

@@ -31,10 +31,14 @@ public:
     static constexpr std::uint32_t kPageSize = 1024;
 
     enum class Fault {
-        nack,       // NACK instead of the answer; the command ends without its effect
-        silence,    // the answer (and its data) is lost on the line; the step takes effect
-        dropOffBus  // the device vanishes before it answers; the step has no effect
+        nack,        // NACK instead of the answer; the command ends without its effect
+        silence,     // the answer (and its data) is lost on the line; the step takes effect
+        otherByte,   // the answer comes as kOtherByte; the step takes effect
+        dropOffBus,  // the device vanishes before it answers; the step has no effect
+        leave        // the chip resets into its firmware before it answers; the step has no effect
     };
+    // Neither ACK nor NACK.
+    static constexpr std::uint8_t kOtherByte = 0x00;
 
     Bootloader();
 
@@ -52,6 +56,8 @@ public:
     bool droppedOffBus() const { return dropped_; }
     // Set once Go was acknowledged: the firmware runs, the bootloader takes no more bytes.
     std::optional<std::uint32_t> goAddress() const { return goAddress_; }
+    // After Go or a leave fault: the bootloader takes no more bytes.
+    bool runsFirmware() const { return goAddress_.has_value() || left_; }
     QByteArray flash(std::uint32_t address = kFlashStart, std::uint32_t length = kFlashSize) const;
 
 private:
@@ -62,6 +68,7 @@ private:
     std::optional<Fault> nextStep();
     bool acknowledge(const QByteArray &data = {});
     void refuse();
+    void leaveOrDrop(Fault fault);
     void endCommand();
     bool checkedAddress(std::uint32_t extent, std::uint32_t &address) const;
 
@@ -79,6 +86,7 @@ private:
 
     bool synced_ = false;
     bool dropped_ = false;
+    bool left_ = false;
     std::optional<std::uint32_t> goAddress_;
     int steps_ = 0;
     QByteArray commandFrame_;  // the command byte and its complement

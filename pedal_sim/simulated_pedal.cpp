@@ -291,7 +291,7 @@ void SimulatedPedal::hostWrote(const QByteArray &bytes)
                 dropOffBus();
                 return;
             }
-            bootloader_ = !loader_.goAddress();
+            bootloader_ = !loader_.runsFirmware();
             continue;
         }
         incoming_.append(c);

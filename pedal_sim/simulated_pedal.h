@@ -90,7 +90,8 @@ public:
     // Pedal behaviour.
     // Bootloader mode: every byte the host writes goes to the bootloader, which
     // restarts each time the mode is switched on (its flash stays). A Go it
-    // acknowledges ends the mode; a dropOffBus fault drops the pedal off the bus.
+    // acknowledges and a leave fault end the mode; a dropOffBus fault drops the
+    // pedal off the bus.
     // The sync byte 0x7F is answered with syncAnswer (0x79 unless told
     // otherwise; nullopt: no answer).
     void setBootloaderMode(bool on);

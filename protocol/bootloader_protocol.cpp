@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace protocol {
 
@@ -36,7 +37,31 @@ constexpr int kResyncLimitMs = 3000;
 constexpr int kFirstRevision = 4;
 constexpr int kLastRevision = 5;
 
+// The global erase of the whole flash can take seconds.
+constexpr int kEraseAnswerLimitMs = 10000;
+
 const QString kGoAddressStep = QStringLiteral("the go address");
+
+// A step the bootloader did not acknowledge; `step` names it for the user.
+class BootloaderStepFailed : public std::runtime_error {
+public:
+    BootloaderStepFailed(const QString &step, BootloaderAnswer answer, const TimedReply &reply)
+        : std::runtime_error(step.toStdString()), step(step), answer(answer), reply(reply)
+    {
+    }
+    QString step;
+    BootloaderAnswer answer;
+    TimedReply reply;
+};
+
+// What a run talks through: the held exchange, the unit's tables and the
+// window's steps, and what the run has done to the flash so far.
+struct BootloaderLink {
+    PedalExchange::Session &session;
+    FirmwareUpgradeUnit &unit;
+    const FirmwareRunSteps &steps;
+    enum class Flash { Untouched, Changing, Complete } flash = Flash::Untouched;
+};
 
 void writeByte(BootloaderLink &link, std::uint8_t byte)
 {
@@ -71,7 +96,7 @@ void expectAck(BootloaderLink &link, const QString &step, int limitMs = kAnswerL
     const TimedReply reply = readAnswer(link, limitMs);
     const BootloaderAnswer answer = bootloaderAnswer(reply.text);
     if (answer != BootloaderAnswer::Ack)
-        throw BootloaderStepFailed(step, answer, reply.linkLost);
+        throw BootloaderStepFailed(step, answer, reply);
 }
 
 // Four address bytes, most significant first, and their checksum.
@@ -94,88 +119,6 @@ QString chunkName(const FirmwareUpgradeUnit &unit, int i)
     return QStringLiteral("chunk %1 of %2").arg(i + 1).arg(unit.ChunkCount);
 }
 
-}  // namespace
-
-void spinAfterDataByte()
-{
-    volatile std::uint32_t rounds = kDataByteRounds;  // volatile: the loop must stay
-    while (rounds > 0)
-        rounds = rounds - 1;
-}
-
-BootloaderAnswer bootloaderAnswer(const QString &reply)
-{
-    if (reply.isEmpty())
-        return BootloaderAnswer::Silence;
-    bool hex = false;
-    const uint byte = reply.toUInt(&hex, 16);
-    if (!hex || reply.size() != 2)
-        return BootloaderAnswer::Other;
-    if (byte == kAck)
-        return BootloaderAnswer::Ack;
-    return byte == kNack ? BootloaderAnswer::Refusal : BootloaderAnswer::Other;
-}
-
-TimedReply ReadReplyWithin(PedalExchange::Session &session, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    TimedReply reply;
-    reply.text = session.ReadReply(limitMs);
-    reply.linkLost = reply.text.isEmpty() && clock.elapsed() < limitMs;
-    return reply;
-}
-
-QString ReadBootloaderReply(BootloaderLink &link, int limitMs)
-{
-    return readAnswer(link, limitMs).text;
-}
-
-// Byte by byte, each answer awaited before the next byte: the refusal then
-// ends on the byte it answers, and nothing of a command is left half sent.
-Resync ResyncBootloader(PedalExchange::Session &session)
-{
-    QElapsedTimer clock;
-    clock.start();
-    session.purgeRx();  // a late answer from before is no refusal
-    int sent = 0;
-    bool refused = false;
-    bool linkLost = false;
-    while (!refused && !linkLost && clock.elapsed() < kResyncLimitMs) {
-        const std::uint8_t byte = sent % 2 == 0 ? kNoCommand : complement(kNoCommand);
-        session.write(QByteArray(1, char(byte)));
-        ++sent;
-        PedalExchange::pause(kBytePauseMs);
-        QElapsedTimer wait;
-        wait.start();
-        if (!session.WaitForReply(kResyncAnswerLimitMs)) {
-            linkLost = wait.elapsed() < kResyncAnswerLimitMs;  // the link failed or the editor is closing
-            continue;
-        }
-        const std::uint32_t n = session.read();
-        const auto &in = session.inBuffer();
-        refused = std::find(in.begin(), in.begin() + n, kNack) != in.begin() + n;
-    }
-    session.log(refused ? QStringLiteral("RESYNC: bootloader waits for a command (refused after %1 bytes)").arg(sent)
-                        : QStringLiteral("RESYNC: no refusal from the bootloader after %1 bytes").arg(sent));
-    if (refused)
-        return Resync::Waiting;
-    return linkLost ? Resync::LinkLost : Resync::NoRefusal;
-}
-
-std::uint8_t AddressChecksum(std::uint32_t address)
-{
-    return std::uint8_t((address >> 24) ^ (address >> 16) ^ (address >> 8) ^ address);
-}
-
-std::uint8_t ChunkChecksum(const FirmwareUpgradeUnit &unit, int i, std::uint8_t countByte)
-{
-    std::uint8_t checksum = countByte;
-    for (int j = 0; j <= countByte; ++j)
-        checksum ^= unit.ChunkData[size_t(i)][size_t(j)];
-    return checksum;
-}
-
 void EraseFlash(BootloaderLink &link)
 {
     addDirect(link, QStringLiteral("Start Erase Command"));
@@ -185,6 +128,7 @@ void EraseFlash(BootloaderLink &link)
     }
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, QStringLiteral("the erase command"));
+    link.flash = BootloaderLink::Flash::Changing;
     for (const std::uint8_t byte : kEraseAll) {
         PedalExchange::pause(kBytePauseMs);
         writeByte(link, byte);
@@ -193,7 +137,8 @@ void EraseFlash(BootloaderLink &link)
     expectAck(link, QStringLiteral("the erase of the flash"), kEraseAnswerLimitMs);
 }
 
-void SendWriteCommand(BootloaderLink &link, const QString &target, const std::function<void()> &whileItWaits)
+// whileItWaits runs inside the pause before the command's answer.
+void SendWriteCommand(BootloaderLink &link, const QString &target, const std::function<void()> &whileItWaits = {})
 {
     PedalExchange::Session &session = link.session;
     session.log(QStringLiteral("SEND WRITE COMMAND"));
@@ -263,6 +208,7 @@ void WriteHardwareRevision(BootloaderLink &link, int revision)
     }
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, record);
+    link.flash = BootloaderLink::Flash::Complete;
 }
 
 void PauseBeforeGo()
@@ -288,6 +234,83 @@ void SendGoCommand(BootloaderLink &link)
     expectAck(link, kGoAddressStep);
 }
 
+}  // namespace
+
+void spinAfterDataByte()
+{
+    volatile std::uint32_t rounds = kDataByteRounds;  // volatile: the loop must stay
+    while (rounds > 0)
+        rounds = rounds - 1;
+}
+
+BootloaderAnswer bootloaderAnswer(const QString &reply)
+{
+    if (reply.isEmpty())
+        return BootloaderAnswer::Silence;
+    bool hex = false;
+    const uint byte = reply.toUInt(&hex, 16);
+    if (!hex || reply.size() != 2)
+        return BootloaderAnswer::Other;
+    if (byte == kAck)
+        return BootloaderAnswer::Ack;
+    return byte == kNack ? BootloaderAnswer::Refusal : BootloaderAnswer::Other;
+}
+
+TimedReply ReadReplyWithin(PedalExchange::Session &session, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TimedReply reply;
+    reply.text = session.ReadReply(limitMs);
+    reply.linkLost = reply.text.isEmpty() && clock.elapsed() < limitMs;
+    return reply;
+}
+
+// Byte by byte, each answer awaited before the next byte: the refusal then
+// ends on the byte it answers, and nothing of a command is left half sent.
+Resync ResyncBootloader(PedalExchange::Session &session)
+{
+    QElapsedTimer clock;
+    clock.start();
+    session.purgeRx();  // a late answer from before is no refusal
+    int sent = 0;
+    bool refused = false;
+    bool linkLost = false;
+    while (!refused && !linkLost && clock.elapsed() < kResyncLimitMs) {
+        const std::uint8_t byte = sent % 2 == 0 ? kNoCommand : complement(kNoCommand);
+        session.write(QByteArray(1, char(byte)));
+        ++sent;
+        PedalExchange::pause(kBytePauseMs);
+        QElapsedTimer wait;
+        wait.start();
+        if (!session.WaitForReply(kResyncAnswerLimitMs)) {
+            linkLost = wait.elapsed() < kResyncAnswerLimitMs;  // the link failed or the editor is closing
+            continue;
+        }
+        const std::uint32_t n = session.read();
+        const auto &in = session.inBuffer();
+        refused = std::find(in.begin(), in.begin() + n, kNack) != in.begin() + n;
+    }
+    session.log(refused ? QStringLiteral("RESYNC: bootloader waits for a command (refused after %1 bytes)").arg(sent)
+                        : QStringLiteral("RESYNC: no refusal from the bootloader after %1 bytes").arg(sent));
+    if (refused)
+        return Resync::Waiting;
+    return linkLost ? Resync::LinkLost : Resync::NoRefusal;
+}
+
+std::uint8_t AddressChecksum(std::uint32_t address)
+{
+    return std::uint8_t((address >> 24) ^ (address >> 16) ^ (address >> 8) ^ address);
+}
+
+std::uint8_t ChunkChecksum(const FirmwareUpgradeUnit &unit, int i, std::uint8_t countByte)
+{
+    std::uint8_t checksum = countByte;
+    for (int j = 0; j <= countByte; ++j)
+        checksum ^= unit.ChunkData[size_t(i)][size_t(j)];
+    return checksum;
+}
+
 FirmwareRun UpgradeFirmware(PedalExchange::Session &session, FirmwareUpgradeUnit &unit,
                             const FirmwareRunSteps &steps)
 {
@@ -302,14 +325,8 @@ FirmwareRun UpgradeFirmware(PedalExchange::Session &session, FirmwareUpgradeUnit
     using End = FirmwareRun::End;
     // A run stopped before, or another program, may have left it inside a
     // command; and nothing is erased unless a bootloader proves it waits.
-    switch (ResyncBootloader(session)) {
-    case Resync::Waiting:
-        break;
-    case Resync::NoRefusal:
-        return {End::NoBootloader, {}};
-    case Resync::LinkLost:
-        return {End::LinkLost, {}};
-    }
+    if (ResyncBootloader(session) != Resync::Waiting)
+        return {End::NotErased, {}, {}, false};
 
     BootloaderLink link{session, unit, steps};
     try {
@@ -320,19 +337,33 @@ FirmwareRun UpgradeFirmware(PedalExchange::Session &session, FirmwareUpgradeUnit
         if (steps.beforeGo)
             steps.beforeGo();
         SendGoCommand(link);
-        return {End::Flashed, {}};
+        return {End::Flashed, {}, {}, false};
     } catch (const BootloaderStepFailed &failure) {
         session.log(QStringLiteral("Upgrade stopped: no ACK for ") + failure.step);
-        if (failure.linkLost)
-            return {End::LinkLost, failure.step};
+        FirmwareRun run{End::StepFailed, failure.step, failure.reply.text, failure.reply.linkLost};
         // Only a refusal proves the bootloader stayed: after anything else the
         // new firmware may run, and must not be sent bootloader bytes.
-        if (failure.step == kGoAddressStep && failure.answer != BootloaderAnswer::Refusal)
-            return {End::GoUnanswered, failure.step};
+        if (failure.step == kGoAddressStep && failure.answer != BootloaderAnswer::Refusal) {
+            run.end = End::GoUnconfirmed;
+            return run;
+        }
         // The bootloader may still wait for the rest of the step: it must
-        // take the next run's first command as one.
-        ResyncBootloader(session);
-        return {End::StepFailed, failure.step};
+        // take the next run's first command as one. Only its refusal of the
+        // resync shows that it is still there.
+        if (!failure.reply.linkLost && ResyncBootloader(session) == Resync::Waiting)
+            return run;
+        switch (link.flash) {
+        case BootloaderLink::Flash::Untouched:
+            run.end = End::NotErased;
+            break;
+        case BootloaderLink::Flash::Changing:
+            run.end = End::PartlyWritten;
+            break;
+        case BootloaderLink::Flash::Complete:
+            run.end = End::GoNotTaken;
+            break;
+        }
+        return run;
     }
 }
 

@@ -353,8 +353,10 @@ void PedalExchange::Session::log(const QString &text) const
         exchange_->hooks_.printLog(text);
 }
 
-bool PedalExchange::Session::firmwareUpgradeMode() const
+bool PedalExchange::Session::readsAsBootloader() const
 {
+    if (exchange_->peer_ == Peer::Bootloader)
+        return true;
     const Hooks &hooks = exchange_->hooks_;
     return hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
 }
@@ -370,7 +372,7 @@ quint64 PedalExchange::Session::readUntilQuiet(int pauseMs, const std::function<
             onRead(n);
         total += n;
         // The mode can change while events run, so each pass asks again.
-        if (pauseMs > 0 && !firmwareUpgradeMode()) {
+        if (pauseMs > 0 && !readsAsBootloader()) {
             if (exchange_->hooks_.pausingBetweenReads)
                 exchange_->hooks_.pausingBetweenReads(pauseMs);
             pause(pauseMs);
@@ -387,7 +389,7 @@ QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
     QString reply;
     const quint64 total = readUntilQuiet(kPauseAfterReadMs, [&](std::uint32_t n) {
         const auto *bytes = inBuffer().data();
-        if (firmwareUpgradeMode())
+        if (readsAsBootloader())
             reply += protocol::hex::fromBytes(bytes, static_cast<int>(n));
         else
             reply += QString::fromUtf8(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(n));
@@ -395,7 +397,7 @@ QString PedalExchange::Session::ReadReply(std::optional<int> limitMs)
 
     log(QStringLiteral("num of bytes received: ") + QString::number(total));
     purgeRx();
-    if (firmwareUpgradeMode())
+    if (readsAsBootloader())
         reply.truncate(2);
     return reply;
 }

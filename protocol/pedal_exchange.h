@@ -151,18 +151,22 @@ public:
     const std::array<std::uint8_t, D2XXUnit::kBufferSize> &inBuffer() const;
     // Reads until a read brings nothing, the window live between reads.
     // onRead gets each read's count (the bytes at the start of inBuffer()).
-    // After every read, the last included, pauses pauseMs unless firmware
-    // upgrade mode is on at that pass. Returns the bytes read in all.
+    // After every read, the last included, pauses pauseMs unless the replies
+    // are the bootloader's at that pass. Returns the bytes read in all.
     quint64 readUntilQuiet(int pauseMs, const std::function<void(std::uint32_t)> &onRead);
-    // Waits, reads until the line is quiet and returns the reply: text, or in
-    // firmware upgrade mode the first byte as two hex digits. Empty when the
-    // wait gave up.
+    // Waits, reads until the line is quiet and returns the reply: text, or
+    // the bootloader's first byte as two hex digits. Empty when the wait gave
+    // up.
     QString ReadReply(std::optional<int> limitMs = std::nullopt);
     void purgeTx();
     void purgeRx();
 
     void log(const QString &text) const;
-    bool firmwareUpgradeMode() const;
+    // Replies read as the bootloader's (two hex digits, no pauses between
+    // reads): always in an exchange with the bootloader, which the link was
+    // greeted as whatever the mode says now; otherwise while firmware upgrade
+    // mode is on.
+    bool readsAsBootloader() const;
 
     // The user closed the link (Disconnect, and perhaps a new Connect) since
     // this session began: from then on nothing is sent, read or purged, a

@@ -407,8 +407,7 @@ struct Row {
     std::array<Cell, kFaultCount> expected;
 };
 
-// The link's box when the wait queries a device that is closed or gone.
-const QString kClosed = QStringLiteral("FT_GetQueueStatus - Invalid handle...");
+// The link's box when the wait queries a device that is gone.
 const QString kGone = QStringLiteral("FT_GetQueueStatus - General IO error...");
 const QString kBootloaderFailed = QStringLiteral("Connection to bootloader failed");
 const QString kNoNumber = QStringLiteral("'' is not a valid integer value");
@@ -424,9 +423,11 @@ const QString kUploadUnknown = QStringLiteral(
     "The connection was closed before the pedal answered the upload, so whether it runs the effect is not known. "
     "Connect again and upload it once more, or ask with Open FX which effect it runs.");
 
-// Every step of the upgrade fails alike, in the words of its own step; Go
-// has said the upgrade completed before its answer comes.
-Row upgradeStep(const char *name, int step, const char *where)
+// Every step of the upgrade fails in the words of its own step; Go has said
+// the upgrade completed before its answer comes. A bootloader that refused
+// the resync after the fault stays; one that is gone (unplugged, or the link
+// given up as the editor closes) leaves the flash as `gone` says.
+Row upgradeStep(const char *name, int step, const char *where, const QString &gone)
 {
     const QStringList before = step == kGoStep ? QStringList{kUpgradeComplete} : QStringList{};
     const QString failedAt = QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its bootloader; "
@@ -436,8 +437,20 @@ Row upgradeStep(const char *name, int step, const char *where)
     const Cell completed(ok, {kUpgradeComplete});
     // Disconnect waits until the run is over: a run ends by itself.
     return {bootloaderStep(name, step),
-            {stepFailed, completed, na, na, na, stepFailed, Cell(failed, before + QStringList{kGone, failedAt}),
-             completed, completed, stepFailed}};
+            {stepFailed, completed, na, na, na, stepFailed, Cell(failed, before + QStringList{kGone, gone}),
+             completed, completed, Cell(failed, before + QStringList{gone})}};
+}
+
+const QString kAgain = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and Connect "
+                                      "with Upgrade Mode on, and start the upgrade again.");
+const QString kNothingErased = "The bootloader does not answer, so nothing was erased or written. " + kAgain;
+
+QString partlyWritten(const char *where)
+{
+    return QStringLiteral("The firmware upgrade failed at %1, and the bootloader no longer answers, so the pedal's "
+                          "flash may be erased or only partly written. ")
+               .arg(QString::fromLatin1(where)) +
+           kAgain;
 }
 
 // A split status shows only its last part, as every short read does: the
@@ -468,12 +481,16 @@ std::vector<Row> rows()
           Cell(failed, {kNotSaved + kReadCutOff}), Cell(failed, {kNotSaved + kWindowClosedDuringRead}),
           Cell(failed, {kNotSaved + kNoReadAnswer})}},
         {uploadFile(), {quiet, ok, ok, ok, na, na, Cell(failed, {kGone}), quiet, na, quiet}},
-        upgradeStep("erase command", 3, "the erase command"),
-        upgradeStep("erase", 4, "the erase of the flash"),
-        upgradeStep("write command", 5, "the write command for chunk 1 of 95"),
-        upgradeStep("address", 6, "the address of chunk 1 of 95"),
-        upgradeStep("data", 7, "the data of chunk 1 of 95"),
-        upgradeStep("go", kGoStep, "the go command"),
+        upgradeStep("erase command", 3, "the erase command", kNothingErased),
+        upgradeStep("erase", 4, "the erase of the flash", partlyWritten("the erase of the flash")),
+        upgradeStep("write command", 5, "the write command for chunk 1 of 95",
+                    partlyWritten("the write command for chunk 1 of 95")),
+        upgradeStep("address", 6, "the address of chunk 1 of 95", partlyWritten("the address of chunk 1 of 95")),
+        upgradeStep("data", 7, "the data of chunk 1 of 95", partlyWritten("the data of chunk 1 of 95")),
+        upgradeStep("go", kGoStep, "the go command",
+                    QStringLiteral("Every block of the firmware was written and acknowledged, but the firmware "
+                                   "upgrade failed at the go command and the bootloader no longer answers. Switch "
+                                   "the pedal off and on to start its new firmware.")),
     };
 }
 

@@ -13,6 +13,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <cctype>
+
 using Fault = sim::Bootloader::Fault;
 using Kind = ScriptedDialogs::Kind;
 
@@ -124,84 +126,202 @@ INSTANTIATE_TEST_SUITE_P(
                      "08 00 6A 00 62 1B"}),
     [](const testing::TestParamInfo<CarriedImage> &info) { return std::string(info.param.item); });
 
-// Steps of Firmware_4 after the sync (1): resync 2, erase 3-4, chunk i 5+3i
-// to 7+3i, the record 290-292, go 293-294.
-TEST_F(FirmwareWindowTest, AStoppedRunCanBeStartedAgain)
+const QString kGone = QStringLiteral("FT_GetQueueStatus - General IO error...");
+const QString kAdvice = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and Connect "
+                                       "with Upgrade Mode on, and start the upgrade again.");
+const QString kNotErased = "The bootloader does not answer, so nothing was erased or written. " + kAdvice;
+const QString kAllWritten = QStringLiteral("Every block of the firmware was written and acknowledged, ");
+const QString kMayHaveRestarted =
+    QStringLiteral(" The pedal may already have restarted with its new firmware; switch it off and on to be sure.");
+
+QString stays(const QString &step)
 {
-    const QByteArray image = resource(QStringLiteral("firmware_4"));
-    const struct {
-        const char *name;
-        int step;  // 0: no fault, the first run completes
-        Fault fault;
-        const char *failed;
-        QByteArray leftInside;  // what another program left the bootloader inside
-        bool reconnect;         // Disconnect and Connect between the runs
-    } cases[] = {
-        {"refused erase command", 3, Fault::nack, "the erase command", {}, false},
-        // It waits for an address: the next erase would be taken for one.
-        {"lost answer at a write command", 8, Fault::silence, "the write command for chunk 2 of 95", {}, false},
-        {"then Disconnect and Connect", 8, Fault::silence, "the write command for chunk 2 of 95", {}, true},
-        {"left inside a write command", 0, Fault::nack, nullptr, QByteArray::fromHex("31CE 0800"), false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        pedal.setBootloaderMode(true);  // a fresh bootloader, greeted again
-        pedal.bootloader().feed(0x7F);
-        for (const char byte : c.leftInside)
-            pedal.bootloader().feed(std::uint8_t(byte));
-        dialogs.clear();
-        choose(QStringLiteral("Firmware_4"));
-        if (c.step) {
-            pedal.bootloader().failAt(c.step, c.fault);
-            clickUpgrade();
-            const QString failed = QString::fromLatin1(c.failed);
-            EXPECT_TRUE(log().contains("Upgrade stopped: no ACK for " + failed));
-            EXPECT_EQ(dialogs.texts(), QStringList{"The firmware upgrade failed at " + failed +
-                                                   ". The pedal stays in its bootloader; you can start the "
-                                                   "upgrade again."});
+    return "The firmware upgrade failed at " + step + ". The pedal stays in its bootloader; you can start the "
+           "upgrade again.";
+}
+
+QString partlyWritten(const QString &step)
+{
+    return "The firmware upgrade failed at " + step + ", and the bootloader no longer answers, so the pedal's "
+           "flash may be erased or only partly written. " + kAdvice;
+}
+
+QString goNotTaken(const QString &step)
+{
+    return kAllWritten + "but the firmware upgrade failed at " + step + " and the bootloader no longer answers. "
+           "Switch the pedal off and on to start its new firmware.";
+}
+
+// How a run ends, what the box says, and what the next click brings.
+struct Ending {
+    const char *name;
+    const char *item;
+    int step;  // 0: no fault, the first run completes
+    Fault fault;
+    QStringList boxes;    // every box of the first run, in order
+    bool buttonAfter;     // the Upgrade button enabled after it
+    enum Retry {
+        Again,          // the next click flashes the image
+        AdviceFollowed, // bootloader again, Disconnect, Connect, Upgrade: flashed
+        NoRun,          // the button rests: the flash holds the whole image, the pedal needs only a restart
+    } retry;
+    bool triedFirst = false;  // before the advice, a click finds no bootloader and erases nothing
+    bool reconnect = false;   // Disconnect and Connect between the runs, though the box does not ask for it
+    QByteArray leftInside;    // what another program left the bootloader inside
+    bool upgradeModeOff = false;  // switched off after the bootloader Connect
+};
+
+void PrintTo(const Ending &e, std::ostream *out)
+{
+    *out << e.name;
+}
+
+class FirmwareEndingTest : public FirmwareWindowTest, public testing::WithParamInterface<Ending> {
+protected:
+    void expectFlashed(const QByteArray &image, int revision)
+    {
+        EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
+        EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+        EXPECT_EQ(pedal.bootloader().flash(0x0801FC00, 8), QByteArray(1, char(revision)) + QByteArray(7, '\0'));
+        EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+    }
+};
+
+// Each ending through the window, with the fault injected at its step, and
+// the next click as the box's words lead the user to it.
+TEST_P(FirmwareEndingTest, TheBoxSaysWhatIsKnownAndTheNextClickFollowsIt)
+{
+    const Ending &e = GetParam();
+    const QString item = QString::fromLatin1(e.item);
+    const int revision = item.right(1).toInt();
+    const QByteArray image = resource(item.toLower());
+    const std::vector<QByteArray> steps = sim_test::imageRun(image, revision);
+    for (const char byte : e.leftInside)
+        pedal.bootloader().feed(std::uint8_t(byte));
+    if (e.upgradeModeOff) {
+        main().menuFirmwareUpgradeMode->trigger();
+        ASSERT_FALSE(app->main.FirmwareUpgradeMode);
+    }
+    choose(item);
+
+    if (e.step) {
+        pedal.bootloader().failAt(e.step, e.fault);
+        clickUpgrade();
+        EXPECT_EQ(dialogs.texts(), e.boxes);
+        EXPECT_EQ(form().btnUpgradeFirmware->isEnabled(), e.buttonAfter);
+        EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+        EXPECT_FALSE(app->exchange.busy());
+        EXPECT_EQ(log().filter(QStringLiteral("Upgrade stopped: no ACK for ")).size(), 1);
+        // Nothing follows Go's address once all of it went out unrefused.
+        const int goAddressStep = 2 + int(steps.size());
+        if (e.retry == Ending::NoRun && e.step == goAddressStep)
+            EXPECT_EQ(pedal.written(), sim_test::resync() + joined(steps, steps.size()));
+        else
             EXPECT_FALSE(pedal.bootloader().goAddress());
-            EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
-            EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
-            dialogs.clear();
-        }
-        if (c.reconnect) {
+        dialogs.clear();
+    }
+
+    switch (e.retry) {
+    case Ending::Again:
+        if (e.reconnect) {
             main().menuDisconnect->trigger();
             main().menuConnect->trigger();
             EXPECT_TRUE(log().contains(QStringLiteral("received Byte: 1F")));
             EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
             dialogs.clear();
         }
+        break;
+    case Ending::AdviceFollowed:
+        if (e.triedFirst) {
+            pedal.clearWritten();
+            clickUpgrade();
+            EXPECT_EQ(dialogs.texts(), QStringList{kNotErased});
+            EXPECT_FALSE(pedal.written().contains(QByteArray::fromHex("43BC")));
+            EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
+            dialogs.clear();
+        }
+        pedal.setDevices({sim::defaultPedalDevice()});
+        pedal.setBootloaderMode(true);
+        main().menuDisconnect->trigger();
+        main().menuConnect->trigger();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
+        dialogs.clear();
+        break;
+    case Ending::NoRun:
+        // Every block and the record are in the flash; a click sends nothing.
+        EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
+        EXPECT_EQ(pedal.bootloader().flash(0x0801FC00, 8), QByteArray(1, char(revision)) + QByteArray(7, '\0'));
         pedal.clearWritten();
         clickUpgrade();
-        EXPECT_EQ(dialogs.texts(), QStringList{kComplete});
-        EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
-        EXPECT_EQ(pedal.bootloader().flash(0x0801FC00, 8), QByteArray::fromHex("04 00000000000000"));
-        EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
-        EXPECT_TRUE(log().filter(QStringLiteral("RESYNC: bootloader waits for a command")).size() >= 1);
-        form().btnUpgradeFirmware->setEnabled(true);  // one run a program start; the next case is another
+        EXPECT_TRUE(pedal.written().isEmpty());
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        return;
     }
-}
-
-// The jump takes effect but its answer is lost: everything was written, and
-// nothing more may reach the firmware that may run now.
-TEST_F(FirmwareWindowTest, ALostAnswerToTheGoAddressSaysWhatIsKnown)
-{
-    const QByteArray image = resource(QStringLiteral("firmware_4"));
-    choose(QStringLiteral("Firmware_4"));
-    pedal.bootloader().failAt(294, Fault::silence);
+    pedal.clearWritten();
     clickUpgrade();
-
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{kComplete, "Every block of the firmware was written and acknowledged, but the answer to "
-                                      "the go address did not come. The pedal may already have restarted with its "
-                                      "new firmware; switch it off and on to be sure."}));
-    const std::vector<QByteArray> steps = sim_test::imageRun(image, 4);
-    EXPECT_EQ(pedal.written(), sim_test::resync() + joined(steps, steps.size()));
-    EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);
-    EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
+    expectFlashed(image, revision);
+    EXPECT_TRUE(pedal.written().endsWith(joined(steps, steps.size())));
     EXPECT_FALSE(form().btnUpgradeFirmware->isEnabled());
-    EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
+    EXPECT_FALSE(log().filter(QStringLiteral("RESYNC: bootloader waits for a command")).isEmpty());
 }
+
+// Steps of Firmware_4 after the sync (1): the resync 2, erase 3-4, chunk i
+// 5+3i to 7+3i, the record 290-292, go 293-294. Of Firmware_5: chunk 50 is
+// 152-154.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FirmwareEndingTest,
+    testing::Values(
+        Ending{"refused erase command", "Firmware_4", 3, Fault::nack, {stays("the erase command")}, true,
+               Ending::Again, false, false, {}, false},
+        // It waits for an address: the next erase would be taken for one.
+        Ending{"lost answer at a write command", "Firmware_4", 8, Fault::silence,
+               {stays("the write command for chunk 2 of 95")}, true, Ending::Again, false, false, {}, false},
+        Ending{"then Disconnect and Connect", "Firmware_4", 8, Fault::silence,
+               {stays("the write command for chunk 2 of 95")}, true, Ending::Again, false, true, {}, false},
+        Ending{"left inside a write command", "Firmware_4", 0, Fault::nack, {}, true, Ending::Again, false, false,
+               QByteArray::fromHex("31CE 0800"), false},
+        Ending{"refused go address", "Firmware_4", 294, Fault::nack, {kComplete, stays("the go address")}, true,
+               Ending::Again, false, false, {}, false},
+        // Nothing erased yet: the bootloader is gone, the flash as it was.
+        Ending{"unplugged at the erase command", "Firmware_4", 3, Fault::dropOffBus, {kGone, kNotErased}, true,
+               Ending::AdviceFollowed, false, false, {}, false},
+        // The pedal left its bootloader in the middle: the resync finds none.
+        Ending{"left the bootloader at chunk 50", "Firmware_5", 154, Fault::leave,
+               {partlyWritten("the data of chunk 50 of 107")}, true, Ending::AdviceFollowed, true, false, {}, false},
+        Ending{"unplugged at chunk 2", "Firmware_4", 10, Fault::dropOffBus,
+               {kGone, partlyWritten("the data of chunk 2 of 95")}, true, Ending::AdviceFollowed, false, false, {}, false},
+        // All written; the go address never went out.
+        Ending{"left the bootloader at the go command", "Firmware_4", 293, Fault::leave,
+               {kComplete, goNotTaken("the go command")}, false, Ending::NoRun, false, false, {}, false},
+        Ending{"unplugged at the go command", "Firmware_4", 293, Fault::dropOffBus,
+               {kComplete, kGone, goNotTaken("the go command")}, false, Ending::NoRun, false, false, {}, false},
+        // All of Go sent: the jump may have been taken.
+        Ending{"lost answer to the go address", "Firmware_4", 294, Fault::silence,
+               {kComplete, kAllWritten + "but the answer to the go address did not come." + kMayHaveRestarted}, false,
+               Ending::NoRun, false, false, {}, false},
+        Ending{"other byte for the go address", "Firmware_4", 294, Fault::otherByte,
+               {kComplete, kAllWritten + "but the answer to the go address was the byte 00, not an acknowledgement." +
+                               kMayHaveRestarted},
+               false, Ending::NoRun, false, false, {}, false},
+        Ending{"unplugged at the go address", "Firmware_4", 294, Fault::dropOffBus,
+               {kComplete, kGone,
+                kAllWritten + "and all of the go command was sent, but the link to the pedal was lost before the "
+                              "answer to the go address came. The pedal may have restarted with its new firmware or "
+                              "may still wait in its bootloader; switch it off and on to start its new firmware."},
+               false, Ending::NoRun, false, false, {}, false},
+        // The run talks to the bootloader the link was greeted as.
+        Ending{"Upgrade Mode switched off", "Firmware_5", 0, Fault::nack, {}, true, Ending::Again, false, false, {},
+               true},
+        Ending{"Upgrade Mode switched off, refused chunk 3", "Firmware_5", 13, Fault::nack,
+               {stays("the data of chunk 3 of 107")}, true, Ending::Again, false, false, {}, true}),
+    [](const testing::TestParamInfo<Ending> &info) {
+        std::string id;
+        for (const char c : std::string(info.param.name)) {
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                id += c;
+        }
+        return id;
+    });
 
 // The box's advice, followed: into the bootloader again, Disconnect and
 // Connect, and the next run flashes the image.

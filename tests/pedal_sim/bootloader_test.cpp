@@ -171,6 +171,10 @@ TEST(Bootloader, ScriptedFaultsAtAStep)
         {"lost data answer", 4, Fault::silence, hexBytes("79 79 79"), written},
         {"dropped at the address", 3, Fault::dropOffBus, hexBytes("79 79"), erased},
         {"dropped at the data", 4, Fault::dropOffBus, hexBytes("79 79 79"), erased},
+        {"other byte for the data", 4, Fault::otherByte, hexBytes("79 79 79 00"), written},
+        // The rest of the write then reaches the firmware.
+        {"left at the address", 3, Fault::leave, hexBytes("79 79"), erased},
+        {"left at the data", 4, Fault::leave, hexBytes("79 79 79"), erased},
         {"beyond the run", 6, Fault::nack, hexBytes("79 79 79 79"), written},
     };
     for (const auto &c : cases) {
@@ -179,11 +183,13 @@ TEST(Bootloader, ScriptedFaultsAtAStep)
         loader.failAt(c.step, c.fault);
         EXPECT_EQ(feedAll(loader, hexBytes("7F") + write), c.answer);
         EXPECT_EQ(loader.flash(0x08000000, 4), c.flash);
-        if (c.fault == Fault::dropOffBus) {
-            EXPECT_TRUE(loader.droppedOffBus());
+        EXPECT_EQ(loader.droppedOffBus(), c.fault == Fault::dropOffBus);
+        EXPECT_EQ(loader.runsFirmware(), c.fault == Fault::leave);
+        EXPECT_FALSE(loader.goAddress());
+        if (c.fault == Fault::dropOffBus || c.fault == Fault::leave) {
             EXPECT_EQ(feedAll(loader, hexBytes("7F") + kVersionCommand), QByteArray());
-        } else {
-            EXPECT_FALSE(loader.droppedOffBus());
+            loader.restart();
+            EXPECT_EQ(feedAll(loader, hexBytes("7F") + kVersionCommand), hexBytes("79") + kVersionAnswer);
         }
     }
 }
@@ -203,6 +209,16 @@ TEST(Bootloader, RefusalsCountAsStepsAndAFaultIsMetOnce)
     loader.failAt(1, Fault::nack);
     EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("1F"));
     EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("79"));
+
+    // A refusal meets the other faults as an acknowledgement does.
+    loader.restart();
+    loader.failAt(2, Fault::otherByte);
+    loader.failAt(3, Fault::leave);
+    EXPECT_EQ(feedAll(loader, hexBytes("7F")), hexBytes("79"));  // 1
+    EXPECT_EQ(feedAll(loader, hexBytes("31CF")), hexBytes("00"));  // 2
+    EXPECT_FALSE(loader.runsFirmware());
+    EXPECT_EQ(feedAll(loader, hexBytes("31CF")), QByteArray());  // 3
+    EXPECT_TRUE(loader.runsFirmware());
 }
 
 }  // namespace

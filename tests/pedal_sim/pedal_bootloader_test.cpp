@@ -87,6 +87,8 @@ TEST_F(PedalBootloaderTest, ScriptedFaultsReachTheHost)
         {"refusal", Fault::nack, hexBytes("1F"), hexBytes("FFFFFFFF"), usb::status::ok},
         {"silence", Fault::silence, {}, word, usb::status::ok},
         {"dropped", Fault::dropOffBus, {}, hexBytes("FFFFFFFF"), usb::status::ioError},
+        {"other byte", Fault::otherByte, hexBytes("00"), word, usb::status::ok},
+        {"left the bootloader", Fault::leave, {}, hexBytes("FFFFFFFF"), usb::status::ok},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +109,12 @@ TEST_F(PedalBootloaderTest, ScriptedFaultsReachTheHost)
         else
             EXPECT_TRUE(fresh.devices().empty());
         EXPECT_EQ(fresh.bootloader().flash(0x08000000, 4), c.flash);
+        // Reset into its firmware, the pedal speaks its effect protocol.
+        EXPECT_EQ(fresh.bootloaderMode(), c.fault != Fault::leave);
+        if (c.fault == Fault::leave) {
+            freshHost.send(hexBytes("000010") + QByteArray(13, '\0'));
+            EXPECT_EQ(freshHost.read(), "Upload OK: 16\r\n");
+        }
     }
 }
 

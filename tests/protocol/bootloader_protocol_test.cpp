@@ -5,11 +5,13 @@
 #include "support/editor_fixture.h"
 #include "support/test_bytes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace protocol;
 using Fault = sim::Bootloader::Fault;
@@ -118,15 +120,20 @@ protected:
         const FirmwareRunSteps steps{[this](const QString &line) { app->addToMemo(line); },
                                      [this](int maximum) { progress.push_back({maximum, -1}); },
                                      [this](int value) { progress.push_back({progress.back().first, value}); },
-                                     [this] { sentBeforeGo = pedal.written(); }};
+                                     [this] {
+                                         sentBeforeGo = pedal.written();
+                                         if (atTheBox)
+                                             atTheBox();
+                                     }};
         return UpgradeFirmware(*session, unit, steps);
     }
 
-    // A new editor and a bootloader restarted into its greeting.
+    // A new editor and a bootloader restarted into its greeting, on the bus again.
     void restartEditor()
     {
         if (pedal.isOpen())
             main().menuDisconnect->trigger();
+        pedal.setDevices({sim::defaultPedalDevice()});
         TearDown();
         dialogs.clear();
         SetUp();
@@ -142,6 +149,7 @@ protected:
 
     std::vector<std::pair<int, int>> progress;
     QByteArray sentBeforeGo;
+    std::function<void()> atTheBox;  // where the window shows its completion box
 };
 
 // Nothing but the resync's two bytes, in turn.
@@ -238,6 +246,9 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
     const QByteArray bytes = image(600);
     const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 4);
     using End = FirmwareRun::End;
+    // What follows the fault: nothing, or the resync, which the bootloader
+    // refuses or not.
+    enum class Then { Nothing, Refused, NotRefused };
     const struct {
         const char *name;
         int step;
@@ -245,22 +256,49 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
         End end;
         const char *failed;
         QStringList lastLines;
+        Then then;
     } cases[] = {
-        {"refused erase", 4, Fault::nack, End::StepFailed, "the erase of the flash", {"received: 1F", "NOT ACK"}},
+        {"refused erase", 4, Fault::nack, End::StepFailed, "the erase of the flash", {"received: 1F", "NOT ACK"},
+         Then::Refused},
         {"refused data of a middle chunk", 10, Fault::nack, End::StepFailed, "the data of chunk 2 of 3",
-         {"received: 1F", "NOT ACK"}},
+         {"received: 1F", "NOT ACK"}, Then::Refused},
         {"refused record", 16, Fault::nack, End::StepFailed, "the hardware-revision record",
-         {"received: 1F", "NOT ACK"}},
-        {"silent address", 9, Fault::silence, End::StepFailed, "the address of chunk 2 of 3", {"received: "}},
+         {"received: 1F", "NOT ACK"}, Then::Refused},
+        {"silent address", 9, Fault::silence, End::StepFailed, "the address of chunk 2 of 3", {"received: "},
+         Then::Refused},
         {"silent data of the first chunk", 7, Fault::silence, End::StepFailed, "the data of chunk 1 of 3",
-         {"received: "}},
+         {"received: "}, Then::Refused},
         {"refused write command of the last chunk", 11, Fault::nack, End::StepFailed,
-         "the write command for chunk 3 of 3", {"received: 1F", "NOT ACK"}},
-        {"silent go", 17, Fault::silence, End::StepFailed, "the go command", {"received: "}},
+         "the write command for chunk 3 of 3", {"received: 1F", "NOT ACK"}, Then::Refused},
+        {"other byte for a write command", 8, Fault::otherByte, End::StepFailed, "the write command for chunk 2 of 3",
+         {"received: 00"}, Then::Refused},
+        {"silent go", 17, Fault::silence, End::StepFailed, "the go command", {"received: "}, Then::Refused},
         // Refused, the address leaves the bootloader waiting for a command.
-        {"refused go address", 18, Fault::nack, End::StepFailed, "the go address", {"received: 1F", "NOT ACK"}},
-        // Lost, the jump may have been taken: nothing more may reach the new firmware.
-        {"silent go address", 18, Fault::silence, End::GoUnanswered, "the go address", {"received: "}},
+        {"refused go address", 18, Fault::nack, End::StepFailed, "the go address", {"received: 1F", "NOT ACK"},
+         Then::Refused},
+        // Gone before the erase was sent: nothing was erased.
+        {"unplugged at the erase command", 3, Fault::dropOffBus, End::NotErased, "the erase command", {"received: "},
+         Then::Nothing},
+        // Gone after it: the flash may be erased or half written.
+        {"unplugged at the erase", 4, Fault::dropOffBus, End::PartlyWritten, "the erase of the flash",
+         {"received: "}, Then::Nothing},
+        {"left the bootloader at a middle chunk", 10, Fault::leave, End::PartlyWritten, "the data of chunk 2 of 3",
+         {"received: "}, Then::NotRefused},
+        {"unplugged at a middle chunk", 10, Fault::dropOffBus, End::PartlyWritten, "the data of chunk 2 of 3",
+         {"received: "}, Then::Nothing},
+        {"unplugged at the record", 16, Fault::dropOffBus, End::PartlyWritten, "the hardware-revision record",
+         {"received: "}, Then::Nothing},
+        // Gone once all was written, before the address of Go went out.
+        {"unplugged at the go command", 17, Fault::dropOffBus, End::GoNotTaken, "the go command", {"received: "},
+         Then::Nothing},
+        // All of Go sent and no refusal: the jump may have been taken, so
+        // nothing more may reach the new firmware.
+        {"silent go address", 18, Fault::silence, End::GoUnconfirmed, "the go address", {"received: "},
+         Then::Nothing},
+        {"other byte for the go address", 18, Fault::otherByte, End::GoUnconfirmed, "the go address",
+         {"received: 00"}, Then::Nothing},
+        {"unplugged at the go address", 18, Fault::dropOffBus, End::GoUnconfirmed, "the go address", {"received: "},
+         Then::Nothing},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,20 +308,28 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
         const FirmwareRun result = run(unit);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.step, QString::fromLatin1(c.failed));
+        EXPECT_EQ(result.linkLost, c.fault == Fault::dropOffBus);
+        EXPECT_EQ(result.received, c.lastLines.first().mid(QStringLiteral("received: ").size()));
         QByteArray upToTheStep = sim_test::resync();
         for (int i = 0; i + 3 <= c.step; ++i)
             upToTheStep += steps[size_t(i)];
         ASSERT_TRUE(pedal.written().startsWith(upToTheStep)) << pedal.written().toHex(' ').toStdString();
         const QByteArray after = pedal.written().mid(upToTheStep.size());
-        if (c.end == End::GoUnanswered) {
+        if (c.then == Then::Nothing) {
             EXPECT_TRUE(after.isEmpty()) << after.toHex(' ').toStdString();
-            EXPECT_EQ(pedal.bootloader().goAddress(), 0x08000000u);
         } else {
-            // Only the resync follows a fault, and it ends on the bootloader's refusal.
+            // Only the resync follows, and it ends on the bootloader's refusal
+            // or runs out of time.
+            EXPECT_FALSE(after.isEmpty());
             EXPECT_TRUE(onlyResync(after)) << after.toHex(' ').toStdString();
-            EXPECT_TRUE(log().last().startsWith(QLatin1String("RESYNC: bootloader waits for a command")));
-            EXPECT_FALSE(pedal.bootloader().goAddress());
+            EXPECT_TRUE(log().last().startsWith(c.then == Then::Refused
+                                                    ? QLatin1String("RESYNC: bootloader waits for a command")
+                                                    : QLatin1String("RESYNC: no refusal from the bootloader")))
+                << log().last().toStdString();
         }
+        // A lost or garbled answer to the go address: the jump was taken.
+        const bool jumped = c.step == 18 && (c.fault == Fault::silence || c.fault == Fault::otherByte);
+        EXPECT_EQ(pedal.bootloader().goAddress().has_value(), jumped);
         EXPECT_TRUE(log().contains("Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed)));
         const QStringList lines = log();
         const int stopped = int(lines.lastIndexOf("Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed)));
@@ -299,7 +345,7 @@ TEST_F(BootloaderProtocolTest, ABootloaderThatDoesNotAnswerTheResyncIsNotErased)
 {
     pedal.setSilent(true);
     FirmwareUpgradeUnit unit = unitFor(image(600));
-    EXPECT_EQ(run(unit).end, FirmwareRun::End::NoBootloader);
+    EXPECT_EQ(run(unit).end, FirmwareRun::End::NotErased);
     EXPECT_TRUE(onlyResync(pedal.written())) << pedal.written().toHex(' ').toStdString();
     EXPECT_TRUE(log().last().startsWith(QLatin1String("RESYNC: no refusal from the bootloader after ")));
     EXPECT_TRUE(progress.empty());
@@ -313,8 +359,23 @@ TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
     const QString path = dir.filePath(QStringLiteral("trace.txt"));
     ASSERT_TRUE(pedal.setTraceFile(path));
     const QByteArray bytes = image(300);
+    const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 4);
+    // From the record's answer (after the resync's refusal and every step
+    // before Go) to the completion box.
+    QElapsedTimer sinceTheRecord;
+    qint64 boxAfterMs = -1;
+    auto answers = std::make_shared<std::size_t>(0);
+    pedal.shapeAnswers(
+        [&, answers](const QByteArray &answer) {
+            if (++*answers == 1 + steps.size() - 2)
+                sinceTheRecord.start();
+            return sim::Reply::whole(answer);
+        },
+        sim::SimulatedPedal::Shaping::everyAnswer);
+    atTheBox = [&] { boxAfterMs = sinceTheRecord.elapsed(); };
     FirmwareUpgradeUnit unit = unitFor(bytes);
     ASSERT_EQ(run(unit).end, FirmwareRun::End::Flashed);
+    EXPECT_GE(boxAfterMs, 2000);
 
     struct Event {
         double ms;
@@ -331,17 +392,20 @@ TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
         events.push_back({fields[0].toDouble(), fields[2] == "pedal>host"});
     }
 
-    // Per step: the least gap before each of its bytes after the first, and
-    // before its answer. A data block's bytes follow the busy loop, bar the
-    // first (after the count byte's pause).
+    // Per step: the least gap before its first byte, before each of its
+    // bytes after the first, and before its answer. A data block's bytes
+    // follow the busy loop, bar the first (after the count byte's pause). The
+    // bootloader rests between the record and Go.
     constexpr double kBusyLoop = 0.01;
-    enum Kind { Erase, Command, Data, Go };
+    enum Kind { Erase, Command, Data, GoCommand, GoAddress };
     std::vector<Kind> kinds = {Erase, Erase};
     for (int chunk = 0; chunk < 2; ++chunk)
         kinds.insert(kinds.end(), {Command, Command, Data});
-    kinds.insert(kinds.end(), {Command, Command, Command, Go, Go});
-    const std::vector<QByteArray> steps = sim_test::imageRun(bytes, 4);
+    kinds.insert(kinds.end(), {Command, Command, Command, GoCommand, GoAddress});
     ASSERT_EQ(kinds.size(), steps.size());
+    const auto leastBeforeFirstByte = [](Kind kind) {
+        return kind == Erase ? 1.0 : kind == GoCommand ? 2000.0 : 0.0;
+    };
 
     // The resync first: a byte that finds no answer, then its refusal.
     ASSERT_GE(events.size(), 3u);
@@ -353,9 +417,7 @@ TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
         SCOPED_TRACE(step);
         const int n = int(steps[step].size());
         ASSERT_LE(at + std::size_t(n) + 1, events.size());
-        if (kinds[step] == Erase) {  // a pause before every erase byte
-            EXPECT_GE(events[at].ms - events[at - 1].ms, 1.0);
-        }
+        EXPECT_GE(events[at].ms - events[at - 1].ms, leastBeforeFirstByte(kinds[step])) << "first byte";
         for (int k = 1; k < n; ++k) {
             const Event &byte = events[at + std::size_t(k)];
             ASSERT_FALSE(byte.answer);
@@ -364,7 +426,7 @@ TEST_F(BootloaderProtocolTest, PausesAndTheBusyLoopComeBeforeEachByteAndAnswer)
         }
         const Event &answer = events[at + std::size_t(n)];
         ASSERT_TRUE(answer.answer);
-        const double least = kinds[step] == Data ? 1.0 : kinds[step] == Go ? 100.0 : 20.0;
+        const double least = kinds[step] == Data ? 1.0 : kinds[step] == GoCommand || kinds[step] == GoAddress ? 100.0 : 20.0;
         EXPECT_GE(answer.ms - events[at + std::size_t(n) - 1].ms, least) << "answer";
         at += std::size_t(n) + 1;
     }
@@ -376,7 +438,7 @@ TEST_F(BootloaderProtocolTest, DisconnectEndsAWaitForASilentBootloader)
     pedal.setSilent(true);
     QTimer::singleShot(30, &main(), [this] { main().menuDisconnect->trigger(); });
     FirmwareUpgradeUnit unit = unitFor(image(4));
-    EXPECT_EQ(run(unit).end, FirmwareRun::End::LinkLost);
+    EXPECT_EQ(run(unit).end, FirmwareRun::End::NotErased);
     EXPECT_FALSE(pedal.written().isEmpty());
     EXPECT_TRUE(onlyResync(pedal.written())) << pedal.written().toHex(' ').toStdString();
 }
