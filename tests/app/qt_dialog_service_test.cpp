@@ -77,13 +77,12 @@ void press(QDialog &box, Qt::Key key)
 
 // What the user does with the box: a key, or the window's close button.
 struct Gesture {
-    const char *name;
     std::optional<Qt::Key> key;  // none: closed by its title bar
 };
 
-constexpr Gesture kReturn{"Return", Qt::Key_Return};
-constexpr Gesture kEscape{"Escape", Qt::Key_Escape};
-constexpr Gesture kClose{"Closed", std::nullopt};
+constexpr Gesture kReturn{Qt::Key_Return};
+constexpr Gesture kEscape{Qt::Key_Escape};
+constexpr Gesture kClose{std::nullopt};
 
 void perform(QDialog &box, const Gesture &gesture)
 {
@@ -121,11 +120,12 @@ TEST_P(QtConfirmTest, AnswersWithTheButtonTheUserReaches)
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     WhenABoxOpens open([&](QDialog &box) {
-        auto &question = static_cast<QMessageBox &>(box);
-        shown = question.text();
-        title = question.windowTitle();
-        buttons = question.standardButtons();
-        defaultButton = question.standardButton(question.defaultButton());
+        auto *question = qobject_cast<QMessageBox *>(&box);
+        ASSERT_NE(question, nullptr);
+        shown = question->text();
+        title = question->windowTitle();
+        buttons = question->standardButtons();
+        defaultButton = question->standardButton(question->defaultButton());
         perform(box, c.gesture);
     });
     QtDialogService service;
@@ -175,11 +175,12 @@ TEST_P(QtMessageTest, ShowsTheTextUntilTheUserDismissesIt)
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     WhenABoxOpens open([&](QDialog &box) {
-        auto &message = static_cast<QMessageBox &>(box);
-        shown = message.text();
-        title = message.windowTitle();
-        icon = message.icon();
-        buttons = message.standardButtons();
+        auto *message = qobject_cast<QMessageBox *>(&box);
+        ASSERT_NE(message, nullptr);
+        shown = message->text();
+        title = message->windowTitle();
+        icon = message->icon();
+        buttons = message->standardButtons();
         perform(box, c.gesture);
     });
     QtDialogService service;
@@ -222,10 +223,11 @@ protected:
     QString choose(const std::function<void(QFileDialog &)> &act)
     {
         WhenABoxOpens open([&](QDialog &box) {
-            auto &dialog = static_cast<QFileDialog &>(box);
-            nameFilters = dialog.nameFilters();
-            selectedFilter = dialog.selectedNameFilter();
-            act(dialog);
+            auto *dialog = qobject_cast<QFileDialog *>(&box);
+            ASSERT_NE(dialog, nullptr);
+            nameFilters = dialog->nameFilters();
+            selectedFilter = dialog->selectedNameFilter();
+            act(*dialog);
         });
         const OpenFileCase &c = GetParam();
         const QString path = QtDialogService().openFile(QString::fromUtf8(c.filter), c.filterIndex);
