@@ -23,13 +23,14 @@ void QtDialogService::message(const QString &text)
     QMessageBox::information(dialogParent(), caption(), text);
 }
 
-// A box closed without a button is neither answer.
+// Return presses the default the editor asks for; Escape and the window's
+// close button answer No, which starts nothing.
 DialogService::Answer QtDialogService::confirm(const QString &text, Answer byDefault)
 {
     QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
     box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
-    box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
+    box.setEscapeButton(QMessageBox::No);
     const int result = box.exec();
     if (result == QMessageBox::Yes)
         return Answer::Yes;

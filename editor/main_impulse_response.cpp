@@ -38,10 +38,11 @@ void TformMain::LoadImpulseResponse()
                 QStringLiteral("\"%1\" cannot be loaded. %2 Choose a WAV file.").arg(path, file.error));
         case BoundedFile::Outcome::TooLarge:
             throw protocol::EditorError(QStringLiteral("\"%1\" holds %2 bytes, more than any impulse response (at "
-                                                       "most 64 MB). Nothing was loaded: choose the WAV file of an "
+                                                       "most %3). Nothing was loaded: choose the WAV file of an "
                                                        "impulse response.")
                                             .arg(path)
-                                            .arg(file.size));
+                                            .arg(file.size)
+                                            .arg(limitText(protocol::kImpulseResponseFileLimit)));
         default:
             throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.error));
         }

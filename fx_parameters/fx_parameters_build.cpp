@@ -2,6 +2,7 @@
 #include "fx_parameters/FXParameters.h"
 
 #include "fx_parameters/parameter_switch.h"
+#include "protocol/parameter_values.h"
 #include "window_context/fx_parameters_context.h"
 #include "window_context/handler_guard.h"
 #include "window_context/resource_lines.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kRowHeight = 20;
-constexpr int kTrackBarMax = 1023;
+constexpr int kTrackBarMax = protocol::params::kMaxValue;
 
 int rowY(std::uint32_t k)
 {

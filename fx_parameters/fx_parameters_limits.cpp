@@ -10,7 +10,7 @@
 #include <QSlider>
 
 namespace {
-constexpr std::uint32_t kFullRange = 1023;
+constexpr auto kFullRange = static_cast<std::uint32_t>(protocol::params::kMaxValue);
 
 QString percentCaption(std::uint32_t percent)
 {

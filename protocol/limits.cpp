@@ -1,6 +1,7 @@
 #include "protocol/limits.h"
 
 #include "protocol/hex_codec.h"
+#include "protocol/parameter_values.h"
 
 #include <algorithm>
 
@@ -8,11 +9,13 @@ namespace protocol {
 
 namespace {
 constexpr std::uint8_t kSetLimit = 0x06;
+constexpr auto kFullRange = static_cast<std::uint32_t>(params::kMaxValue);
 }
 
 QString limitValueText(std::uint32_t value)
 {
-    return QStringLiteral("%1").arg(static_cast<quint32>(value << 13), 8, 16, QLatin1Char('0')).toUpper();
+    const auto word = static_cast<quint32>(value << params::kValueShift);
+    return QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 QByteArray MinMaxMessage(LimitKind kind, int pot, std::uint32_t value)
@@ -39,17 +42,17 @@ std::uint32_t minimumFromByte(std::uint8_t b)
 
 std::uint32_t maximumFromByte(std::uint8_t b)
 {
-    return b == 0 ? 1023 : (std::uint32_t(b) + 1) * 8;
+    return b == 0 ? kFullRange : (std::uint32_t(b) + 1) * 8;
 }
 
 std::uint32_t readBackMinimumPercent(std::uint32_t minimum)
 {
-    return std::min<std::uint32_t>(minimum * 100 / 1023 + 1, 100);
+    return std::min<std::uint32_t>(minimum * 100 / kFullRange + 1, 100);
 }
 
 std::uint32_t readBackMaximumPercent(std::uint32_t maximum)
 {
-    return maximum * 100 / 1023;
+    return maximum * 100 / kFullRange;
 }
 
 }  // namespace protocol

@@ -8,7 +8,6 @@ namespace protocol::params {
 
 namespace {
 constexpr int kMessageBytes = 7;
-constexpr int kValueShift = 13;
 constexpr std::uint32_t kSteps = 1024;
 }  // namespace
 

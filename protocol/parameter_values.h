@@ -13,6 +13,7 @@ namespace protocol::params {
 
 constexpr std::uint8_t kSetParameter = 0x01;  // set one parameter; no reply
 constexpr std::int32_t kMaxValue = 1023;
+constexpr int kValueShift = 13;  // a value travels as value x 8192
 
 // A track bar's position as a parameter value: to the nearest whole number,
 // an exact half to the even neighbour.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 BoundedFile readBoundedFile(const QString &path, qint64 limit)
 {
@@ -26,4 +27,9 @@ BoundedFile readBoundedFile(const QString &path, qint64 limit)
     }
     result.bytes = file.read(result.size);
     return result;
+}
+
+QString limitText(qint64 limit)
+{
+    return QLocale::c().formattedDataSize(limit, 0, QLocale::DataSizeTraditionalFormat);
 }

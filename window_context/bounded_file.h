@@ -21,3 +21,6 @@ struct BoundedFile {
 };
 
 BoundedFile readBoundedFile(const QString &path, qint64 limit);
+
+// A limit as the boxes name it, in whole megabytes of 1024 x 1024 bytes: "64 MB".
+QString limitText(qint64 limit);

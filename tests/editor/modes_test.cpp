@@ -96,17 +96,20 @@ TEST_F(ModesTest, LiveModeFromTheMenuItemAndTheBox)
 
 // Closing the main window while a firmware run writes the pedal: the run
 // goes on unless the user says Yes to quitting, and while it runs, the
-// buttons that would talk to the pedal rest.
+// controls that would talk to the pedal rest.
 struct CloseDuringRun {
     const char *name;
     std::optional<DialogService::Answer> answer;  // none: the box's default
     bool quits;
+    const char *lastBox;  // how the run ends, for the user
 };
 
 void PrintTo(const CloseDuringRun &c, std::ostream *os)
 {
     *os << c.name;
 }
+
+constexpr const char *kUpgradeComplete = "Firmware Upgrade Complete, device will now restart";
 
 class CloseDuringRunTest : public EditorTest, public testing::WithParamInterface<CloseDuringRun> {
 };
@@ -134,8 +137,15 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
     if (c.answer)
         dialogs.answers.push_back(*c.answer);
 
-    // In the run's waits: the 100th answer of the bootloader, then the 150th
-    // (about chunk 50).
+    // The run of Firmware_4 takes 293 answers of the bootloader: the resync's,
+    // two for the erase, three for each of the 95 chunks, then the
+    // hardware-revision record and the go. The user's clicks come at the 100th
+    // (the write command of chunk 33) and the close at the 150th (the data of
+    // chunk 49): both while the chunks are written, the bulk of the run,
+    // erased but far from the go, so a close with Yes stops the run before
+    // the go, and the run is seen to go on writing after the clicks. Each of
+    // those two answers comes 20 ms late, so that the zero timer fires inside
+    // the run's wait for it, as a user's click would.
     bool buttonsEnabled = true;
     QByteArray sentByClicks;
     auto seen = std::make_shared<int>(0);
@@ -148,6 +158,12 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
                     const qsizetype before = pedal.written().size();
                     clickInMain(ui().btnUpload);
                     clickInMain(ui().btnOpenEffect);
+                    // Upload and Open FX meet the exchange's guard as well;
+                    // Disconnect and Upgrade Mode are kept from the run by
+                    // their rest alone.
+                    for (QAction *item : {main().menuScan, main().menuConnect, main().menuDisconnect,
+                                          main().menuFirmwareUpgradeMode, main().menuStartFirmwareUpgrade})
+                        item->trigger();
                     sentByClicks = pedal.written().mid(before);
                 });
             }
@@ -158,21 +174,21 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
         sim::SimulatedPedal::Shaping::everyAnswer);
     upgrade.btnUpgradeFirmware->click();
 
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm),
-              QStringList{"A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal "
-                          "stays in its bootloader until an upgrade is run to the end. Quit anyway?"});
-    EXPECT_FALSE(buttonsEnabled);
+    // The clicks asked nothing, sent nothing and stopped nothing: the user saw
+    // the question, then how the run ended.
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal "
+                           "stays in its bootloader until an upgrade is run to the end. Quit anyway?",
+                           c.lastBox}));
     EXPECT_EQ(sentByClicks.toHex(' ').toStdString(), "");
+    EXPECT_FALSE(buttonsEnabled);
     EXPECT_FALSE(app->exchange.busy());
     // After the run, each as it was before.
     EXPECT_TRUE(ui().btnUpload->isEnabled());
     EXPECT_TRUE(ui().btnOpenEffect->isEnabled());
     EXPECT_TRUE(main().menuDisconnect->isEnabled());
 
-    const bool completed =
-        dialogs.texts(ScriptedDialogs::Kind::Message).contains(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
     EXPECT_EQ(main().isVisible(), !c.quits);
-    EXPECT_EQ(completed, !c.quits);
     EXPECT_EQ(pedal.bootloader().goAddress().has_value(), !c.quits);
     if (!c.quits) {
         const QByteArray image = LoadResourceBytes(QStringLiteral("Firmware_4"));
@@ -182,9 +198,11 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CloseDuringRunTest,
-    testing::Values(CloseDuringRun{"KeepRunningByDefault", std::nullopt, false},
-                    CloseDuringRun{"BoxClosedWithoutAnswer", DialogService::Answer::Closed, false},
-                    CloseDuringRun{"QuitAnyway", DialogService::Answer::Yes, true}),
+    testing::Values(CloseDuringRun{"KeepRunningByDefault", std::nullopt, false, kUpgradeComplete},
+                    CloseDuringRun{"BoxClosedWithoutAnswer", DialogService::Answer::Closed, false, kUpgradeComplete},
+                    CloseDuringRun{"QuitAnyway", DialogService::Answer::Yes, true,
+                                   "The firmware upgrade failed at the data of chunk 49 of 95. The pedal stays in its "
+                                   "bootloader; you can start the upgrade again."}),
     [](const testing::TestParamInfo<CloseDuringRun> &info) { return std::string(info.param.name); });
 
 }  // namespace

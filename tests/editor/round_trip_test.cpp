@@ -426,4 +426,38 @@ TEST_F(RoundTripTest, ALimitClickedDuringAnExchangeIsSentWhenItEnds)
     EXPECT_TRUE(pedal.written().endsWith(QByteArray("\x06\x00\x00\x00\x20\x00\x00", 7)));
 }
 
+// The value and both limits of one pot are held apart: none of the three
+// replaces another, and after the exchange the latest of each goes out, the
+// value first, then MIN, then MAX, whatever order the user worked them in.
+TEST_F(RoundTripTest, AKnobAndItsLimitsWorkedDuringAnUploadAreAllSentAfterIt)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    window().AssignBoxes[0]->setCurrentIndex(0);
+    ui().btnAssign->click();
+    ui().btnRequest->click();  // reads the limits back, which offers MIN and MAX
+    ASSERT_TRUE(window().MinButtons[0]->isEnabled());
+    ASSERT_TRUE(window().MaxButtons[0]->isEnabled());
+    pedal.setUploadReply(sim::Reply::whole("Upload OK\r\n", 20));
+    pedal.clearWritten();
+
+    QByteArray writtenWhileWaiting;
+    QTimer::singleShot(0, &window(), [&] {
+        window().PotTrackBars[0]->setValue(700);
+        clickThroughWindow(window().MaxButtons[0]);
+        window().PotTrackBars[0]->setValue(300);
+        clickThroughWindow(window().MinButtons[0]);
+        window().PotTrackBars[0]->setValue(500);
+        writtenWhileWaiting = pedal.written();
+    });
+    ui().btnUpload->click();
+
+    const QByteArray image = protocol::HexToText(LoadResourceText(EffectResourceName(QStringLiteral("Fuzz"))).at(0));
+    EXPECT_EQ(writtenWhileWaiting, image);
+    EXPECT_EQ(pedal.written(), image + setParameter(address(QStringLiteral("Fuzz"), 0), 500) +
+                                   QByteArray("\x06\x00\x00\x00\x25\x80\x00", 7) +  // MIN 300
+                                   QByteArray("\x06\x01\x00\x00\x57\x80\x00", 7));  // MAX 700
+    EXPECT_EQ(pedalValue(QStringLiteral("Fuzz"), 0), 500u);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Upload the selected effect?"});
+}
+
 }  // namespace

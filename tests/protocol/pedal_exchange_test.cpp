@@ -92,6 +92,8 @@ TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstI
         exchange.sendShort({1, Key::Maximum}, QByteArray("\x06\x01\x01\x00\x00\x00\x02", 7), true);
         exchange.sendShort({2, Key::Value}, QByteArray("\x01\x00\x02\x00\x00\x00\x03", 7), false);
         exchange.sendShort({1, Key::Value}, QByteArray("\x01\x00\x01\x00\x00\x00\x04", 7), false);
+        // Control 1's value and both its limits: three keys, none replacing another.
+        exchange.sendShort({1, Key::Minimum}, QByteArray("\x06\x00\x01\x00\x00\x00\x05", 7), true);
     });
     {
         Session held = session();
@@ -99,10 +101,11 @@ TEST_F(PedalExchangeTest, ShortSendsMeetingAnExchangeAreHeldThenSentLatestFirstI
         EXPECT_TRUE(pedal.written().isEmpty());  // nothing went out inside the exchange
     }
     EXPECT_EQ(pedal.written(), QByteArray("\x01\x00\x01\x00\x00\x00\x04"
+                                          "\x06\x00\x01\x00\x00\x00\x05"
                                           "\x06\x01\x01\x00\x00\x00\x02"
                                           "\x01\x00\x02\x00\x00\x00\x03",
-                                          21));
-    EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 1);
+                                          28));
+    EXPECT_EQ(pedal.purgeCount(usb::purgeTx), 2);
 
     // With no exchange running a short send goes out at once.
     pedal.clearWritten();
