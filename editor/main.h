@@ -38,7 +38,9 @@ public:
     explicit TformMain(const MainWindowContext &context);
     ~TformMain() override;
 
-    void reset_min_max_array();
+    // Every minimum back to 0 and every maximum to the full range, but for the
+    // pots whose limits the user set after the parameter window's edit mark.
+    void reset_min_max_array(quint64 keepChangesAfter = ~quint64(0));
     // The parameter window closed: its controls are gone.
     void parameterWindowClosed();
     // The parameter window applied read values: Request may run again.

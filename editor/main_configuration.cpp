@@ -90,11 +90,12 @@ void TformMain::menuLoadConfigurationClick()
     const QString fileName = QFileInfo(path).fileName();
     const BoundedFile file = readBoundedFile(path, protocol::kConfigurationFileLimit);
     if (file.outcome == BoundedFile::Outcome::TooLarge) {
-        throw protocol::EditorError(QStringLiteral("%1 holds %2 bytes, more than any configuration file (at most 1 MB): "
+        throw protocol::EditorError(QStringLiteral("%1 holds %2 bytes, more than any configuration file (at most %3): "
                                                    "it is not one the editor saved. Nothing was loaded. Save "
                                                    "Configuration writes a new one in its place.")
                                         .arg(fileName)
-                                        .arg(file.size));
+                                        .arg(file.size)
+                                        .arg(limitText(protocol::kConfigurationFileLimit)));
     }
     if (file.outcome != BoundedFile::Outcome::Read)
         throw protocol::EditorError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.error));

@@ -73,6 +73,7 @@ void TformMain::btnUploadClick()
 
     ctx_.exchange.showUsbErrors();
     Timer1->stop();
+    const BeforeWait before = beforeWait();
 
     QString key;
     QString imageHex;
@@ -109,11 +110,16 @@ void TformMain::btnUploadClick()
         return;
     }
     if (answered)
-        reset_min_max_array();
+        reset_min_max_array(before.edits);
 }
 
-void TformMain::reset_min_max_array()
+void TformMain::reset_min_max_array(quint64 keepChangesAfter)
 {
-    ctx_.fx.MinValues.fill(0);
-    ctx_.fx.MaxValues.fill(static_cast<std::uint32_t>(protocol::params::kMaxValue));
+    const TformFXParameters *window = ctx_.formFXParameters;
+    for (int k = 0; k < FXParametersUnit::kMaxControls; ++k) {
+        if (window && window->limitsChangedAfter(k, keepChangesAfter))
+            continue;
+        ctx_.fx.MinValues[k] = 0;
+        ctx_.fx.MaxValues[k] = static_cast<std::uint32_t>(protocol::params::kMaxValue);
+    }
 }

@@ -123,6 +123,9 @@ void TformFirmwareUpgrade::upgrade()
     // the box says to switch the pedal off and on rather than to upgrade again.
     upgraded_ = run.end == End::Flashed || run.end == End::GoNotTaken || run.end == End::GoUnconfirmed;
     setRunning(false);
+    // The user chose to quit in the middle, having been told what that leaves.
+    if (ctx_.exchange.aborted())
+        return;
     const QString text = endText(run);
     if (!text.isEmpty())
         ctx_.dialogs.error(text);

@@ -48,6 +48,7 @@ public:
     // Moves on at each showing and each closing: the window a wait began with
     // is gone when this has moved on.
     quint64 showing() const { return showing_; }
+    bool limitsChangedAfter(int k, EditMark mark) const { return changedAfter(k, LimitsAspect, mark); }
 
     void EnableDisableControls(bool enable);
     void UpdateSwitchStateLabel(int k);

@@ -66,6 +66,7 @@ public:
 
     // Ends every wait, now and later: the editor is closing.
     void abort();
+    bool aborted() const { return aborted_; }
 
     // The device itself: listing, opening, closing and its EEPROM. None of
     // these sends the pedal a byte.

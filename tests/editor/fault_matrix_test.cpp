@@ -435,10 +435,11 @@ Row upgradeStep(const char *name, int step, const char *where, const QString &go
                                  .arg(QString::fromLatin1(where));
     const Cell stepFailed(failed, before + QStringList{failedAt});
     const Cell completed(ok, {kUpgradeComplete});
-    // Disconnect waits until the run is over: a run ends by itself.
+    // Disconnect waits until the run is over: a run ends by itself. Quitting
+    // was asked first, and said what it leaves: the run ends without a box.
     return {bootloaderStep(name, step),
             {stepFailed, completed, na, na, na, stepFailed, Cell(failed, before + QStringList{kGone, gone}),
-             completed, completed, Cell(failed, before + QStringList{gone})}};
+             completed, completed, step == kGoStep ? completed : Cell(quiet)}};
 }
 
 const QString kAgain = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and Connect "

@@ -101,7 +101,7 @@ struct CloseDuringRun {
     const char *name;
     std::optional<DialogService::Answer> answer;  // none: the box's default
     bool quits;
-    const char *lastBox;  // how the run ends, for the user
+    const char *lastBox;  // how the run ends, for the user; empty: no box
 };
 
 void PrintTo(const CloseDuringRun &c, std::ostream *os)
@@ -127,7 +127,6 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
     main().menuDisconnect->trigger();
     main().menuFirmwareUpgradeMode->trigger();
     main().menuConnect->trigger();
-    main().menuFirmwareUpgradeMode->trigger();
     main().menuStartFirmwareUpgrade->trigger();
     Ui::TformFirmwareUpgrade &upgrade = *app->formFirmwareUpgrade->ui;
     upgrade.cmbFirmwareChoose->setCurrentIndex(upgrade.cmbFirmwareChoose->findText(QStringLiteral("Firmware_4")));
@@ -176,10 +175,11 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
 
     // The clicks asked nothing, sent nothing and stopped nothing: the user saw
     // the question, then how the run ended.
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{"A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal "
-                           "stays in its bootloader until an upgrade is run to the end. Quit anyway?",
-                           c.lastBox}));
+    QStringList boxes{"A firmware upgrade is running. Quitting now stops it in the middle of a command: the pedal "
+                      "stays in its bootloader until an upgrade is run to the end. Quit anyway?"};
+    if (*c.lastBox)
+        boxes << QString::fromLatin1(c.lastBox);
+    EXPECT_EQ(dialogs.texts(), boxes);
     EXPECT_EQ(sentByClicks.toHex(' ').toStdString(), "");
     EXPECT_FALSE(buttonsEnabled);
     EXPECT_FALSE(app->exchange.busy());
@@ -200,9 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, CloseDuringRunTest,
     testing::Values(CloseDuringRun{"KeepRunningByDefault", std::nullopt, false, kUpgradeComplete},
                     CloseDuringRun{"BoxClosedWithoutAnswer", DialogService::Answer::Closed, false, kUpgradeComplete},
-                    CloseDuringRun{"QuitAnyway", DialogService::Answer::Yes, true,
-                                   "The firmware upgrade failed at the data of chunk 49 of 95. The pedal stays in its "
-                                   "bootloader; you can start the upgrade again."}),
+                    // The question said what quitting leaves: no box follows it.
+                    CloseDuringRun{"QuitAnyway", DialogService::Answer::Yes, true, ""}),
     [](const testing::TestParamInfo<CloseDuringRun> &info) { return std::string(info.param.name); });
 
 }  // namespace

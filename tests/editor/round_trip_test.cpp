@@ -458,6 +458,10 @@ TEST_F(RoundTripTest, AKnobAndItsLimitsWorkedDuringAnUploadAreAllSentAfterIt)
                                    QByteArray("\x06\x01\x00\x00\x57\x80\x00", 7));  // MAX 700
     EXPECT_EQ(pedalValue(QStringLiteral("Fuzz"), 0), 500u);
     EXPECT_EQ(dialogs.texts(), QStringList{"Upload the selected effect?"});
+    // The upload resets the limits, but for those the user set during its wait.
+    EXPECT_EQ(app->fx.MinValues[0], 300u);
+    EXPECT_EQ(app->fx.MaxValues[0], 700u);
+    EXPECT_EQ(app->fx.MaxValues[1], std::uint32_t(protocol::params::kMaxValue));
 }
 
 }  // namespace
