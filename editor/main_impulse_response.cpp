@@ -43,7 +43,7 @@ void TformMain::LoadImpulseResponse()
                                             .arg(path)
                                             .arg(file.size));
         default:
-            throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.error));
+            throw protocol::EditorError(file.failure(path));
         }
     }
     // Head and tail always come from the effect's own program, never from an earlier splice.
