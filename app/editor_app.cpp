@@ -1,11 +1,13 @@
 #include "app/editor_app.h"
 
+#include "app/steady_palette_style.h"
 #include "editor/FXInfo.h"
 #include "editor/PrintConsole.h"
 #include "editor/main.h"
 #include "firmware_upgrade/FirmwareUpgrade.h"
 #include "fx_parameters/FXParameters.h"
 
+#include <QApplication>
 #include <QTimer>
 
 EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, InstallationSettings installation)
@@ -23,6 +25,8 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
                            fx,
                            {main.SelectedEffectName, main.EffectOnPedal, main.LiveRequest, main.PedalData}}
 {
+    // Before any window: the main window's start applies the look over it.
+    QApplication::setStyle(new SteadyPaletteStyle);
     formMain = std::make_unique<TformMain>(mainContext_);
     formFirmwareUpgrade = std::make_unique<TformFirmwareUpgrade>(firmwareUpgradeContext_);
     formPrint = std::make_unique<TformPrint>();

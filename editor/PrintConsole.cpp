@@ -1,5 +1,6 @@
 #include "editor/PrintConsole.h"
 
+#include "protocol/log_lines.h"
 #include "protocol/text_lines.h"
 #include "ui_TformPrint.h"
 
@@ -7,6 +8,8 @@
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,17 +54,57 @@ QString TformPrint::memoText(const QString &line)
     if (line.size() <= kMemoLineLimit)
         return line;
     const qsizetype leftOut = line.size() - 2 * kMemoLineEnd;
-    return line.left(kMemoLineEnd) + QStringLiteral(" ... [%1 characters left out] ... ").arg(leftOut) +
-           line.right(kMemoLineEnd);
+    return line.left(kMemoLineEnd) + protocol::leftOutMark(leftOut) + QStringLiteral(" ... ") + line.right(kMemoLineEnd);
 }
 
 void TformPrint::addLines(const QString &text)
 {
     // A line end inside the text breaks the line, as in the memo itself; one at
     // its end leaves an empty line behind it.
-    lines_ << protocol::splitLines(text);
+    for (const QString &line : protocol::splitLines(text))
+        keep(line);
     if (text.isEmpty() || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        lines_ << QString();
+        keep(QString());
+    dropOldest();
+}
+
+void TformPrint::keep(const QString &line)
+{
+    lines_ << protocol::keptLogLine(line);
+    kept_ += lines_.last().size() + kLineCost;
+}
+
+void TformPrint::dropOldest()
+{
+    qsizetype drop = 0;
+    while (kept_ > kKeptCharacters && drop < lines_.size() - 1)
+        kept_ -= lines_.at(drop++).size() + kLineCost;
+    if (drop == 0)
+        return;
+    // The memo shows the lines the log keeps, no more.
+    const qsizetype shownGone = std::min(drop, shown_);
+    removeFromMemo(shownGone);
+    lines_.remove(0, drop);
+    shown_ -= shownGone;
+    scrollAfter_ = std::max<qsizetype>(0, scrollAfter_ - drop);
+}
+
+void TformPrint::removeFromMemo(qsizetype count)
+{
+    if (count == 0)
+        return;
+    if (count == shown_) {
+        ui->Memo1->clear();
+        return;
+    }
+    // Counted in characters, each line with the break behind it: a line's text
+    // may hold a character that the memo takes for a break of its own.
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        characters += memoText(lines_.at(i)).size() + 1;
+    QTextCursor cursor(ui->Memo1->document());
+    cursor.setPosition(static_cast<int>(characters), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void TformPrint::PrintLog(const QString &text)
@@ -144,6 +187,7 @@ void TformPrint::btnClearClick()
 {
     ui->Memo1->clear();
     lines_.clear();
+    kept_ = 0;
     shown_ = 0;
     scrollAfter_ = 0;
 }

@@ -44,7 +44,7 @@ void TformMain::LoadImpulseResponse()
                                             .arg(file.size)
                                             .arg(limitText(protocol::kImpulseResponseFileLimit)));
         default:
-            throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.error));
+            throw protocol::EditorError(file.failure(path));
         }
     }
     // Head and tail always come from the effect's own program, never from an earlier splice.

@@ -3,6 +3,7 @@
 
 #include "protocol/integer_text.h"
 #include "protocol/text_lines.h"
+#include "window_context/bounded_file.h"
 #include "window_context/documents_folder.h"
 #include "window_context/handler_guard.h"
 #include "window_context/main_window_context.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kLookItems = 7;  // style_7 is reached only through style.txt
+// Room for a byte-order mark, blanks, a sign and any 32-bit number, even four
+// bytes a character: a larger file holds no style number.
+constexpr qint64 kStyleFileLimit = 64;
 const QString StyleFileName = QStringLiteral("style.txt");
 
 QString styleFilePath()
@@ -91,20 +94,28 @@ void TformMain::menuLookClickItem(const QAction *sender)
 void TformMain::LoadStyleSetting()
 {
     const QString path = styleFilePath();
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         applyStyle(QStringLiteral("Style_0"));
         return;
     }
-    const QString text = protocol::decodeText(file.readAll());
-    if (const auto n = protocol::parseInteger(text)) {
-        applyStyle(QStringLiteral("Style_") + QString::number(*n));
+    const BoundedFile file = readBoundedFile(path, kStyleFileLimit);
+    if (file.outcome == BoundedFile::Outcome::CannotOpen) {
+        applyStyle(QStringLiteral("Style_0"));
         return;
+    }
+    // A file larger than any style number was not read: it holds none.
+    if (file.outcome == BoundedFile::Outcome::Read) {
+        if (const auto n = protocol::parseInteger(protocol::decodeText(file.bytes))) {
+            applyStyle(QStringLiteral("Style_") + QString::number(*n));
+            return;
+        }
     }
     // The program must start: style 0, and a word in the log once it exists.
     applyStyle(QStringLiteral("Style_0"));
-    QTimer::singleShot(0, this, [this, path] {
-        ctx_.PrintLog(QStringLiteral("%1 does not hold a style number; style 0 is used")
-                          .arg(QDir::toNativeSeparators(path)));
+    const QString why = file.outcome == BoundedFile::Outcome::ReadFailed ? QStringLiteral(" (%1)").arg(file.error)
+                                                                         : QString();
+    QTimer::singleShot(0, this, [this, path, why] {
+        ctx_.PrintLog(QStringLiteral("%1 does not hold a style number%2; style 0 is used")
+                          .arg(QDir::toNativeSeparators(path), why));
     });
 }

@@ -3,10 +3,10 @@
 
 #include "protocol/effect_upload.h"
 #include "protocol/text_lines.h"
+#include "window_context/bounded_file.h"
 #include "window_context/handler_guard.h"
 #include "window_context/main_window_context.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 void TformMain::btnUploadFileClick()
@@ -23,10 +23,17 @@ void TformMain::btnUploadFileClick()
         ctx_.addToMemo(path);
         ctx_.addToMemo(QFileInfo(path).fileName());
 
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw protocol::EditorError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-        text = protocol::decodeText(file.readAll());
+        const BoundedFile file = readBoundedFile(path, protocol::kTestFileLimit);
+        if (file.outcome == BoundedFile::Outcome::TooLarge) {
+            throw protocol::EditorError(QStringLiteral("The file holds %1 bytes, more than a text of %2 byte pairs can "
+                                                       "take (at most %3 bytes). Nothing was sent to the pedal.")
+                                            .arg(file.size)
+                                            .arg(D2XXUnit::kBufferSize)
+                                            .arg(protocol::kTestFileLimit));
+        }
+        if (file.outcome != BoundedFile::Outcome::Read)
+            throw protocol::EditorError(file.failure(path));
+        text = protocol::decodeText(file.bytes);
         ctx_.addToMemo(*text);
         ctx_.addToMemo(QString::number(text->size()));
     }

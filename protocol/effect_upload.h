@@ -2,6 +2,7 @@
 
 #include "protocol/command_steps.h"
 #include "protocol/pedal_exchange.h"
+#include "usb_link/D2XXUnit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,5 +42,11 @@ bool UploadEffect(PedalExchange::Session &session, const EffectImage &image, con
 // A text of more pairs than the transmit buffer holds raises EditorError.
 bool UploadTestFile(PedalExchange::Session &session, const std::optional<QString> &text,
                     const std::function<void(int converted)> &written, const TextReceived &onReceived);
+
+// The largest test file whose text the transmit buffer can take: 65536 pairs
+// and an odd last character (ignored), four bytes a character in the widest
+// encoding a text file comes in, behind the four-byte mark that names it.
+// A larger file is not read.
+constexpr qint64 kTestFileLimit = 4 + 4 * (2 * qint64(D2XXUnit::kBufferSize) + 1);
 
 }  // namespace protocol

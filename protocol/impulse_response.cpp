@@ -1,6 +1,7 @@
 #include "protocol/impulse_response.h"
 
 #include "protocol/hex_codec.h"
+#include "protocol/log_lines.h"
 #include "protocol/message_text.h"
 #include "protocol/wav_file.h"
 
@@ -21,14 +22,10 @@ constexpr std::array<IRSpliceRow, 4> kSpliceTable = {{
     {0x27, 882, 460, 7517},
 }};
 
-// The label and the bytes' hex text, made in one piece: the text may be megabytes long.
+// The label and the bytes' hex text as the log keeps it: a file's hex is built only as far as it is kept.
 QString hexLine(const QString &label, const char *bytes, qsizetype count)
 {
-    QString line;
-    line.reserve(label.size() + 2 * count);
-    line += label;
-    hex::appendBytes(line, reinterpret_cast<const std::uint8_t *>(bytes), count);
-    return line;
+    return keptHexLogLine(label, reinterpret_cast<const std::uint8_t *>(bytes), count);
 }
 
 // The first channel's first `count` samples, in file order.

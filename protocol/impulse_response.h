@@ -35,7 +35,7 @@ QString SpliceImpulseResponse(const QString &program, const QString &words, cons
 constexpr qint64 kImpulseResponseFileLimit = 64 * 1024 * 1024;
 
 struct IRLoadResult {
-    QStringList log;        // every line written, in order, also when refused
+    QStringList log;        // every line written, in order, also when refused; a file's hex as the log keeps it
     QString error;          // why the file was refused; empty when it was taken
     QString programHex;     // the spliced program
     QString closingText;    // the box shown at the end

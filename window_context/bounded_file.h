@@ -13,11 +13,16 @@ struct BoundedFile {
         NotAFile,    // a folder, a device, a pipe, or a link to one
         TooLarge,    // `size` bytes
         CannotOpen,
+        ReadFailed,  // a read error, or fewer bytes than its size said
     };
     Outcome outcome = Outcome::Read;
     QByteArray bytes;
     qint64 size = 0;
     QString error;  // why it is not read, but for its size
+
+    // The box for a file that could not be opened or read: "Cannot open file
+    // "path". why" or "Cannot read file "path". why".
+    QString failure(const QString &path) const;
 };
 
 BoundedFile readBoundedFile(const QString &path, qint64 limit);

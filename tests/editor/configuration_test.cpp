@@ -1,6 +1,7 @@
 #include "fx_parameters/parameter_window_fixture.h"
 
 #include "pedal_sim/reply_faults.h"
+#include "support/file_reads.h"
 
 #include <QFile>
 #include <QTimer>
@@ -211,7 +212,10 @@ TEST_F(ConfigurationTest, ABadFileIsRefusedWithNothingMoved)
         if (c.size > 0) {
             ASSERT_TRUE(QFile::resize(filePath(QStringLiteral("Fuzz")), c.size));
         }
+        const FileReads reads(filePath(QStringLiteral("Fuzz")));
         main().menuLoadConfiguration->trigger();
+        // A file refused for its size is not read at all.
+        EXPECT_EQ(reads.any(), c.size == 0);
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{c.error});
         EXPECT_EQ(window().PotTrackBars[0]->value(), 300);
         EXPECT_EQ(window().AssignBoxes[0]->currentIndex(), -1);

@@ -1,4 +1,5 @@
 #include "support/editor_fixture.h"
+#include "support/file_reads.h"
 #include "support/wav_writer.h"
 
 #include "protocol/hex_codec.h"
@@ -109,6 +110,9 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString folder = filePath(QStringLiteral("folder.wav"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shortRead = filePath(QStringLiteral("short read.wav"));
+    ASSERT_TRUE(QFile::link(shortReadingFile(), shortRead));
+    const FileReads hugeReads(huge);
     const QString notAFile =
         QStringLiteral("\"%1\" cannot be loaded. It is a folder, a device or a pipe, not a file. Choose a WAV file.");
     const struct {
@@ -131,6 +135,8 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
         {"a link to an endless device", "IR Loader + 2 Band EQ", zero, notAFile.arg(zero), 2, true},
         {"a pipe", "IR Loader + 2 Band EQ", pipe, notAFile.arg(pipe), 2, true},
         {"a folder", "IR Loader + 2 Band EQ", folder, notAFile.arg(folder), 2, true},
+        {"fewer bytes than its size says", "IR Loader + 2 Band EQ", shortRead,
+         QStringLiteral("Cannot read file \"%1\". Only ").arg(shortRead), 2, true},
         {"effect without a row", "Overdrive", sixteen, "The selected effect takes no impulse response", 0, false},
         {"no effect", "", sixteen, "The selected effect takes no impulse response", 0, false},
     };
@@ -153,6 +159,8 @@ TEST_F(LoadIRTest, RefusalsLeaveTheLoadedResponseAsItWas)
             EXPECT_TRUE(errors[0].contains(c.error)) << errors[0].toStdString();
         }
     }
+    // Its size alone refused it.
+    EXPECT_FALSE(hugeReads.any());
 }
 
 }  // namespace

@@ -134,29 +134,104 @@ TEST_F(PrintConsoleFloodTest, EveryLineArrivesInOrderAndTheViewFollowsTheSameRul
     EXPECT_TRUE(memo(*app->formPrint).isEmpty());
 }
 
-TEST_F(PrintConsoleFloodTest, AHugeLineShowsItsEndsButTheLogKeepsItWhole)
+TEST_F(PrintConsoleFloodTest, ALongLineIsKeptAsItsHeadAndTheMemoShowsItsEnds)
 {
-    QString huge;
-    for (int i = 0; i < 300000; ++i)
-        huge += QStringLiteral("%1").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
-    app->PrintLog(QStringLiteral("before"));
-    app->PrintLog(huge);
-    app->PrintLog(QStringLiteral("after"));
-    QCoreApplication::processEvents();
+    // The head: the hex text of the whole 64 KB buffer with room for a label.
+    const qsizetype head = 131200;
+    QString hex;
+    for (int i = 0; hex.size() < 600000; ++i)
+        hex += QStringLiteral("%1").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
+    const auto cut = [head](const QString &line) {
+        return line.left(head) + QStringLiteral(" ... [%1 characters left out]").arg(line.size() - head);
+    };
+    const struct {
+        const char *what;
+        QString line;
+        QString kept;
+    } cases[] = {
+        {"short", QStringLiteral("before"), QStringLiteral("before")},
+        {"the longest kept whole", hex.left(head + 64), hex.left(head + 64)},
+        {"one character more", hex.left(head + 65), hex.left(head) + " ... [65 characters left out]"},
+        {"a whole file's hex", hex, cut(hex)},
+        {"a line cut once", cut(hex), cut(hex)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        app->PrintLog(c.line);
+        app->PrintLog(QStringLiteral("after"));
+        QCoreApplication::processEvents();
 
-    EXPECT_EQ(log(), (QStringList{"before", huge, "after"}));
-    const QStringList shown = memo(*app->formPrint).split(QLatin1Char('\n'));
-    ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2], QStringLiteral("after"));
-    const QString &middle = shown[1];
-    EXPECT_LT(middle.size(), 4096);
-    EXPECT_TRUE(middle.startsWith(huge.left(1024)));
-    EXPECT_TRUE(middle.endsWith(huge.right(1024)));
-    EXPECT_TRUE(middle.contains(QString::number(huge.size() - 2048) + QStringLiteral(" characters left out")));
+        const QStringList kept = log();
+        ASSERT_GE(kept.size(), 2);
+        EXPECT_EQ(kept[kept.size() - 2], c.kept);
+        EXPECT_EQ(kept.last(), QStringLiteral("after"));
+        // The memo shows a line too long to lay out quickly by its two ends.
+        const QStringList shown = memo(*app->formPrint).split(QLatin1Char('\n'));
+        ASSERT_EQ(shown.size(), kept.size());
+        const QString &line = shown[shown.size() - 2];
+        if (c.kept.size() <= 4096) {
+            EXPECT_EQ(line, c.kept);
+        } else {
+            EXPECT_LT(line.size(), 4096);
+            EXPECT_TRUE(line.startsWith(c.kept.left(1024)));
+            EXPECT_TRUE(line.endsWith(c.kept.right(1024)));
+            EXPECT_TRUE(line.contains(QStringLiteral(" ... [%1 characters left out] ... ").arg(c.kept.size() - 2048)));
+        }
+    }
 
-    // A line just short of the cut is shown whole.
+    // A line just short of the memo's cut is shown whole.
     const QString longLine(4096, QLatin1Char('7'));
     app->PrintLog(longLine);
     QCoreApplication::processEvents();
     EXPECT_EQ(memo(*app->formPrint).split(QLatin1Char('\n')).last(), longLine);
+}
+
+TEST_F(PrintConsoleFloodTest, PastItsBoundTheLogDropsItsOldestLines)
+{
+    // Lines of 100,000 characters, each numbered at its start.
+    constexpr qsizetype kSize = 100000;
+    const auto line = [](qsizetype i) { return QString::number(i).leftJustified(kSize, QLatin1Char('.')); };
+    const qsizetype fit = TformPrint::kKeptCharacters / (kSize + TformPrint::kLineCost);
+    ASSERT_GT(fit, 10);
+
+    const struct {
+        const char *what;
+        bool shown;
+        bool scrollDown;
+    } cases[] = {{"unseen", false, false}, {"shown", true, false}, {"shown, scrolling down", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        app->formPrint->setVisible(c.shown);
+        app->formPrint->ui->CheckBox1->setChecked(c.scrollDown);
+        app->formPrint->ui->btnClear->click();
+        // Half of them straight into the memo; the memo catches up once, or line by line.
+        for (qsizetype i = 0; i < fit + 5; ++i) {
+            if (i % 2)
+                app->addToMemo(line(i));
+            else
+                app->PrintLog(line(i));
+            if (i == fit / 2)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+
+        QStringList expected;
+        for (qsizetype i = 5; i < fit + 5; ++i)
+            expected << line(i);
+        EXPECT_EQ(log(), expected);
+        app->formPrint->show();
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (const QString &kept : expected)
+            shown << TformPrint::memoText(kept);
+        EXPECT_EQ(memo(*app->formPrint).split(QLatin1Char('\n')), shown);
+    }
+
+    // A flood of empty lines is bounded too: each counts for its keeping.
+    app->formPrint->ui->btnClear->click();
+    app->PrintLog(QString(300000, QLatin1Char('\n')));
+    app->PrintLog(QStringLiteral("last"));
+    const qsizetype last = 4 + TformPrint::kLineCost;
+    EXPECT_EQ(log().size(), (TformPrint::kKeptCharacters - last) / TformPrint::kLineCost + 1);
+    EXPECT_EQ(log().last(), QStringLiteral("last"));
 }

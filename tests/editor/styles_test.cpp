@@ -1,4 +1,5 @@
 #include "support/editor_fixture.h"
+#include "support/file_reads.h"
 
 #include "fx_parameters/parameter_switch.h"
 #include "support/contrast.h"
@@ -155,6 +156,39 @@ TEST_F(StylesTest, AStyleFileThatIsNoNumberGivesStyleZeroAndALogLine)
         EXPECT_TRUE(dialogs.boxes.empty());
         QCoreApplication::processEvents();
         EXPECT_EQ(log().filter(QStringLiteral("style.txt does not hold a style number")).size(), 1);
+        TearDown();
+    }
+}
+
+// A style number is a few bytes: a larger file is not read, and the program
+// starts with style 0 as for a text that is not a number.
+TEST_F(StylesTest, AStyleFileLargerThanAnyNumberIsNotRead)
+{
+    const struct {
+        const char *what;
+        QByteArray text;
+        qint64 size;  // sparse behind the text, if larger
+        int style;
+    } cases[] = {
+        {"64 bytes, blanks before the number", QByteArray(63, ' ') + "4", 64, 4},
+        {"65 bytes, blanks before the number", QByteArray(64, ' ') + "4", 65, 0},
+        {"16 MB behind a number", "4", 16 << 20, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeStyleFile(c.text);
+        const QString path = documentsPath(QStringLiteral("KALVEN/style.txt"));
+        ASSERT_TRUE(QFile::resize(path, c.size));
+        const FileReads reads(path);
+
+        start();
+
+        EXPECT_EQ(qApp->styleSheet(), styleSheet(c.style));
+        EXPECT_TRUE(dialogs.boxes.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log().filter(QStringLiteral("style.txt does not hold a style number; style 0 is used")).size(),
+                  c.style == 0 ? 1 : 0);
+        EXPECT_EQ(reads.any(), c.style != 0);
         TearDown();
     }
 }

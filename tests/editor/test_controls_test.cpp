@@ -1,4 +1,5 @@
 #include "support/editor_fixture.h"
+#include "support/file_reads.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -77,13 +78,20 @@ TEST_F(TestControlsTest, ALineEndCountsAsAPairAndSendsWhatTheBufferHeldThere)
 
 TEST_F(TestControlsTest, OnlyWhatFitsTheTransmitBufferIsSent)
 {
+    // The widest file read: 65536 pairs and an odd digit, four bytes each behind their mark.
+    QByteArray utf32("\xFF\xFE\0\0", 4);
+    for (int i = 0; i < 2 * 65536 + 1; ++i)
+        utf32.append("A\0\0\0", 4);
+    ASSERT_EQ(utf32.size(), 524296);
     const struct {
         const char *name;
+        QByteArray file;
         int pairs;
         bool sent;
     } cases[] = {
-        {"exactly the buffer", 65536, true},
-        {"one pair more", 65537, false},
+        {"exactly the buffer", QByteArray(2 * 65536, 'A'), 65536, true},
+        {"the buffer and an odd digit, four bytes a character", utf32, 65536, true},
+        {"one pair more", QByteArray(2 * 65537, 'A'), 65537, false},
     };
     connectPedal();
     for (const auto &c : cases) {
@@ -91,7 +99,7 @@ TEST_F(TestControlsTest, OnlyWhatFitsTheTransmitBufferIsSent)
         pedal.clearWritten();
         dialogs.clear();
         pedal.queueReply(sim::Reply::whole("done"));
-        const QString path = writeFile(QStringLiteral("big.hex"), QByteArray(2 * c.pairs, 'A'));
+        const QString path = writeFile(QStringLiteral("big.hex"), c.file);
 
         uploadFile(path);
 
@@ -143,20 +151,49 @@ TEST_F(TestControlsTest, WithoutAFileTheReplyIsStillAwaited)
     }
 }
 
-TEST_F(TestControlsTest, AnUnreadableFileSendsNothing)
+// A file that is not read whole sends nothing: the box says why, and one
+// larger than any text the transmit buffer takes is refused unread.
+TEST_F(TestControlsTest, AFileNotReadWholeSendsNothing)
 {
     connectPedal();
-    pedal.clearWritten();
-    const QString path = filePath(QStringLiteral("gone.hex"));
-    const qsizetype before = log().size();
+    const QString huge = writeFile(QStringLiteral("huge.hex"), "0500");
+    ASSERT_TRUE(QFile::resize(huge, 524297));
+    const QString shortRead = filePath(QStringLiteral("short.hex"));
+    ASSERT_TRUE(QFile::link(shortReadingFile(), shortRead));
+    const QString folder = filePath(QStringLiteral("folder.hex"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char *what;
+        QString path;
+        QString error;  // the box starts with it
+    } cases[] = {
+        {"missing", filePath(QStringLiteral("gone.hex")), "Cannot open file \"" + filePath("gone.hex") + "\". "},
+        {"a folder", folder,
+         "Cannot open file \"" + folder + "\". It is a folder, a device or a pipe, not a file."},
+        {"fewer bytes than its size says", shortRead, "Cannot read file \"" + shortRead + "\". Only "},
+        {"more than a text of 65536 pairs can take", huge,
+         "The file holds 524297 bytes, more than a text of 65536 byte pairs can take (at most 524296 bytes). "
+         "Nothing was sent to the pedal."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        pedal.clearWritten();
+        dialogs.clear();
+        const FileReads reads(huge);
+        // Should anything go out, the pedal answers: nothing waits for ever.
+        pedal.queueReply(sim::Reply::whole("sent"));
+        const qsizetype before = log().size();
 
-    uploadFile(path);
+        uploadFile(c.path);
 
-    EXPECT_TRUE(pedal.written().isEmpty());
-    EXPECT_EQ(logSince(before), (QStringList{path, "gone.hex"}));
-    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Cannot open file \"") + path + "\".")) << errors.first().toStdString();
+        EXPECT_TRUE(pedal.written().isEmpty());
+        EXPECT_EQ(logSince(before), (QStringList{c.path, QFileInfo(c.path).fileName()}));
+        const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(c.error)) << errors.first().toStdString();
+        EXPECT_FALSE(reads.any());
+        EXPECT_FALSE(app->exchange.busy());
+    }
 }
 
 TEST_F(TestControlsTest, TestCodeLogsTwoLinesAndSupportDoesNothing)

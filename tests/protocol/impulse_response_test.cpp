@@ -129,6 +129,34 @@ TEST(LoadImpulseResponse, SplicesIntoEachEffectsOwnRegion)
     }
 }
 
+// A file's hex goes into the log as far as the log keeps a line; the
+// samples taken, the splice and the closing box are those of the whole file.
+TEST(LoadImpulseResponse, AFileLongerThanALogLineIsLoggedByItsHead)
+{
+    const IRSpliceRow &row = rowOf(QStringLiteral("IR Loader with Tone"));
+    const std::vector<std::int32_t> values = wav::sampleValues(40000, 24);
+    const QByteArray data = wav::samples(values, 24);
+    const QByteArray file = wav::riff({wav::fmt(wav::kPcm, 1, 24, 48000), wav::chunk("data", data)});
+    ASSERT_EQ(file.size(), 120044);
+
+    const IRLoadResult result = protocol::LoadImpulseResponseFile(kPath, file, row, programOf("IR Loader with Tone"));
+
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    const QString fileHex = QString::fromLatin1(file.toHex().toUpper());
+    const QString dataHex = QString::fromLatin1(data.toHex().toUpper());
+    ASSERT_GE(result.log.size(), 4);
+    EXPECT_EQ(result.log[3], fileHex.left(131200) + QStringLiteral(" ... [108888 characters left out]"));
+    EXPECT_EQ(result.log.filter(QStringLiteral("Audio data: ")),
+              QStringList{QStringLiteral("Audio data: ") + dataHex.left(131188) +
+                          QStringLiteral(" ... [108812 characters left out]")});
+    const QString words = wav::words(values, 24, row.sampleCount);
+    EXPECT_EQ(lineAfter(result.log, QStringLiteral("irdata: ")), dataHex.left(6 * row.sampleCount));
+    EXPECT_EQ(lineAfter(result.log, QStringLiteral("irdata swapped endianess: ")), words);
+    EXPECT_EQ(result.programHex.mid(row.head, 8 * row.sampleCount), words);
+    EXPECT_EQ(result.log.last(), result.programHex);
+    EXPECT_TRUE(result.closingText.contains(QStringLiteral("\nSize: 120044\n")));
+}
+
 TEST(LoadImpulseResponse, CanonicalFileLogsEveryStepInOrder)
 {
     const IRSpliceRow &row = rowOf(QStringLiteral("IR Loader with Tone"));
