@@ -3,6 +3,7 @@
 #include "protocol/read_request.h"
 #include "support/bootloader_bytes.h"
 #include "support/during_wait.h"
+#include "support/wait_texts.h"
 #include "support/editor_fixture.h"
 #include "window_context/documents_folder.h"
 #include "window_context/resource_lines.h"
@@ -27,6 +28,7 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 using Step = sim::Bootloader::Fault;
+using namespace wait_texts;
 
 enum class Outcome {
     Succeeded,        // the editor said it worked
@@ -241,11 +243,11 @@ Exchange saveConfiguration()
     row.name = "Save's read";
     row.start = [](Rig &rig) { rig.main().menuSaveConfiguration->trigger(); };
     row.succeeded = [](const Rig &rig) {
-        return rig.dialogs.texts().contains(QStringLiteral("FX Configuration File Saved")) &&
+        return rig.dialogs.texts().contains(kSaved) &&
                QFileInfo::exists(QDir(documents::path(documents::KalvenFolder, documents::PedalFolder))
                                      .filePath(QStringLiteral("Fuzz.txt")));
     };
-    row.successBox = QStringLiteral("FX Configuration File Saved");
+    row.successBox = kSaved;
     return row;
 }
 
@@ -414,14 +416,6 @@ const QString kNoNumber = QStringLiteral("'' is not a valid integer value");
 const QString kNoReadAnswer = QStringLiteral("The pedal did not answer the read request; nothing was read.");
 const QString kReadCut = QStringLiteral(
     "The pedal's answer to the read request was incomplete (152 of 304 bytes); nothing of it was applied.");
-const QString kNotSaved = QStringLiteral("Nothing was saved. ");
-const QString kReadCutOff =
-    QStringLiteral("The connection was closed before the pedal's settings were read; nothing was read.");
-const QString kWindowClosedDuringRead = QStringLiteral(
-    "The parameter window was closed while the pedal's settings were read; nothing of the answer was applied.");
-const QString kUploadUnknown = QStringLiteral(
-    "The connection was closed before the pedal answered the upload, so whether it runs the effect is not known. "
-    "Connect again and upload it once more, or ask with Open FX which effect it runs.");
 
 // Every step of the upgrade fails in the words of its own step; Go has said
 // the upgrade completed before its answer comes. A bootloader that refused
@@ -458,7 +452,7 @@ QString partlyWritten(const char *where)
 // buffer keeps the bytes of the read before.
 std::vector<Row> rows()
 {
-    const Cell saved(ok, {QStringLiteral("FX Configuration File Saved")});
+    const Cell saved(ok, {kSaved});
     return {
         // The user's own Disconnect (also how the user gives up on a silent
         // pedal) shows no driver box, and at most one that says what was cut off.

@@ -2,6 +2,7 @@
 
 #include "protocol/parameter_values.h"
 #include "support/during_wait.h"
+#include "support/wait_texts.h"
 #include "window_context/documents_folder.h"
 
 #include <QFile>
@@ -26,17 +27,7 @@ constexpr int kPedalsPot0 = 300;   // what the pedal holds for pot 0 when the co
 constexpr int kFilesPot0 = 500;    // what the saved configuration holds for it
 constexpr int kUsersPot0 = 1023;   // where the user's End key puts it during the wait
 const QString kWriteFailed = QStringLiteral("FT_Write - General IO error...");
-const QString kSaved = QStringLiteral("FX Configuration File Saved");
-const QString kNotSaved = QStringLiteral("Nothing was saved. ");
-const QString kCutOff =
-    QStringLiteral("The connection was closed before the pedal's settings were read; nothing was read.");
-const QString kWindowClosed = QStringLiteral(
-    "The parameter window was closed while the pedal's settings were read; nothing of the answer was applied.");
-const QString kOtherEffect = QStringLiteral(
-    "Another effect was chosen while the pedal's settings were read; nothing of the answer was applied.");
-const QString kUploadUnknown = QStringLiteral(
-    "The connection was closed before the pedal answered the upload, so whether it runs the effect is not known. "
-    "Connect again and upload it once more, or ask with Open FX which effect it runs.");
+using namespace wait_texts;
 
 // What happens during the wait.
 enum Change { Disconnect, WindowClosed, OtherEffect, PotMoved, LoadConfiguration, kChanges };
@@ -189,15 +180,15 @@ std::vector<Row> rows()
          [answered](WaitChangeTest &t, Change change) {
              answered(t, change, [&t] { t.clickInMain(t.ui().btnRequest); });
          },
-         {quietAll, Cell{"UO--S-", false, {kWindowClosed}}, Cell{"UO----", false, {kOtherEffect}}, pot,
+         {quietAll, Cell{"UO--S-", false, {kWindowClosedDuringRead}}, Cell{"UO----", false, {kOtherEffectDuringRead}}, pot,
           rests}},
         // Its own menu items rest while it reads, Load Configuration among them.
         {"SaveConfiguration",
          [answered](WaitChangeTest &t, Change change) {
              answered(t, change, [&t] { t.main().menuSaveConfiguration->trigger(); });
          },
-         {Cell{"------", false, {kNotSaved + kCutOff}}, Cell{"UO--S-", false, {kNotSaved + kWindowClosed}},
-          Cell{"UO----", false, {kNotSaved + kOtherEffect}}, Cell{"UORASC", true, {kSaved}, kUsersPot0},
+         {Cell{"------", false, {kNotSaved + kReadCutOff}}, Cell{"UO--S-", false, {kNotSaved + kWindowClosedDuringRead}},
+          Cell{"UO----", false, {kNotSaved + kOtherEffectDuringRead}}, Cell{"UORASC", true, {kSaved}, kUsersPot0},
           Cell{"UORASC", false, {kSaved}, kPedalsPot0}}},
         // Assign and Store wait for no answer: their pauses run no events, but
         // a failure box of their write does.
