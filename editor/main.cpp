@@ -200,16 +200,17 @@ void TformMain::parameterValuesApplied()
 TformMain::BeforeWait TformMain::beforeWait() const
 {
     const TformFXParameters *window = ctx_.formFXParameters;
-    return {ctx_.exchange.linkOpening(), ctx_.main.SelectedEffectName, ctx_.fx.ControlCount,
-            window ? window->showing() : 0, window ? window->editMark() : 0};
+    return {ctx_.exchange.linkOpening(), ctx_.main.SelectedEffectName, window ? window->showing() : 0,
+            window ? window->editMark() : 0};
 }
 
 TformMain::WaitChange TformMain::changedDuring(const BeforeWait &before) const
 {
     if (ctx_.exchange.linkOpening() != before.linkOpening)
         return WaitChange::LinkClosed;
-    if (ctx_.main.SelectedEffectName != before.effect || ctx_.fx.ControlCount != before.controls)
+    if (ctx_.main.SelectedEffectName != before.effect)
         return WaitChange::EffectChanged;
+    // A window shown again has new controls and counts, whatever effect it shows.
     const TformFXParameters *window = ctx_.formFXParameters;
     if (!window || window->showing() != before.windowShowing)
         return WaitChange::WindowChanged;

@@ -179,7 +179,6 @@ private:
     struct BeforeWait {
         std::uint64_t linkOpening;
         QString effect;
-        std::uint32_t controls;
         quint64 windowShowing;
         quint64 edits;  // the parameter window's: the user's later changes win
     };
