@@ -212,9 +212,33 @@ TformMain::WaitChange TformMain::changedDuring(const BeforeWait &before) const
         return WaitChange::EffectChanged;
     // A window shown again has new controls and counts, whatever effect it shows.
     const TformFXParameters *window = ctx_.formFXParameters;
-    if (!window || window->showing() != before.windowShowing)
-        return WaitChange::WindowChanged;
+    if (!window || !window->isVisible())
+        return before.windowShowing == (window ? window->showing() : 0) ? WaitChange::None : WaitChange::WindowClosed;
+    if (window->showing() != before.windowShowing)
+        return WaitChange::WindowShownAgain;
     return WaitChange::None;
+}
+
+QString TformMain::changeText(WaitChange change)
+{
+    switch (change) {
+    case WaitChange::None:
+        break;
+    case WaitChange::LinkClosed:
+        return QStringLiteral("The connection was closed");
+    case WaitChange::EffectChanged:
+        return QStringLiteral("Another effect was chosen");
+    case WaitChange::WindowClosed:
+        return QStringLiteral("The parameter window was closed");
+    case WaitChange::WindowShownAgain:
+        return QStringLiteral("The parameter window was shown again for a new choice");
+    }
+    return QString();
+}
+
+bool TformMain::pedalCommandsAllowed() const
+{
+    return !ctx_.exchange.toBootloader();
 }
 
 void TformMain::closeEvent(QCloseEvent *event)

@@ -142,6 +142,9 @@ private:
     void Timer1Timer();
     void buildMenus();
     void listDevicesSilently();
+    bool greetBootloader();
+    // Upload, Open FX, Request, Assign, Store and the parameter window's controls.
+    void restPedalCommands();
     void ReadEepromInfo();
     void create_categories();
     void categoryItemClicked(const QListWidgetItem *item);
@@ -172,19 +175,26 @@ private:
     template <typename Handler>
     void handle(Handler handler);
 
-    // What a wait for the pedal can see change under it: the link, the
-    // effect, the parameter window. Taken before the wait; after it, a handler
-    // applies and enables only what still holds, and the handlers that made
-    // the change have set the buttons for it.
+    // What a wait for the pedal (or a box) can see change under it: the
+    // link (Disconnect, and any Connect after it, as the exchange counts
+    // them), the effect, the parameter window. Taken before the wait; after
+    // it, every handler asks changedDuring() and applies and enables only
+    // what still holds; the handlers that made the change have set the
+    // buttons for it.
     struct BeforeWait {
         std::uint64_t linkOpening;
         QString effect;
         quint64 windowShowing;
         quint64 edits;  // the parameter window's: the user's later changes win
     };
-    enum class WaitChange { None, LinkClosed, EffectChanged, WindowChanged };
+    enum class WaitChange { None, LinkClosed, EffectChanged, WindowClosed, WindowShownAgain };
     BeforeWait beforeWait() const;
     WaitChange changedDuring(const BeforeWait &before) const;
+    // What happened, for the user: "The connection was closed", ...
+    static QString changeText(WaitChange change);
+    // The pedal's own commands may go out: not while the link is to the
+    // bootloader, which would take them for commands of its own.
+    bool pedalCommandsAllowed() const;
 
     const MainWindowContext &ctx_;
     static constexpr std::size_t kRunLockedItems = 5;

@@ -101,7 +101,9 @@ void TformMain::effetto_cliccato()
     if (!main.SelectedEffectName.isEmpty())
         ui->btnGetFXInfo->setEnabled(true);
 
-    main.EffectOnPedal = main.SelectedEffectName == main.PedalEffectName;
+    // Not while the link is to the bootloader: the pedal that reported the
+    // effect is not there to talk to.
+    main.EffectOnPedal = main.SelectedEffectName == main.PedalEffectName && pedalCommandsAllowed();
     if (!main.EffectOnPedal) {
         ui->btnRequest->setEnabled(false);
         ui->btnAssign->setEnabled(false);

@@ -42,20 +42,20 @@ void TformMain::menuSaveConfigurationClick()
     // No second configuration command while this one waits for the pedal.
     menuSaveConfiguration->setEnabled(false);
     menuLoadConfiguration->setEnabled(false);
-    const BeforeWait before = beforeWait();
     const RequestResult request = RequestParameters(FailureReport::LogOnly);
     menuSaveConfiguration->setEnabled(true);
     menuLoadConfiguration->setEnabled(true);
-    if (request.outcome == RequestOutcome::NotStarted)
-        return;
-    // Only what the pedal answered is saved.
-    if (request.outcome == RequestOutcome::NotApplied) {
-        ctx_.dialogs.message(QStringLiteral("Nothing was saved. ") + request.problem);
+    if (request.outcome == RequestOutcome::NotStarted) {
+        if (!pedalCommandsAllowed())
+            ctx_.dialogs.message(QStringLiteral("Nothing was saved: the connection is to the pedal's bootloader, "
+                                                "which cannot tell the effect's settings. Disconnect, switch "
+                                                "Upgrade Mode off and Connect first."));
         return;
     }
-    if (changedDuring(before) != WaitChange::None) {
-        ctx_.dialogs.message(QStringLiteral("Nothing was saved: the parameter window closed or showed another "
-                                            "effect while the pedal's settings were read."));
+    // Only what the pedal answered is saved, and only when nothing changed
+    // while it was read and applied.
+    if (request.outcome == RequestOutcome::NotApplied) {
+        ctx_.dialogs.message(QStringLiteral("Nothing was saved. ") + request.problem);
         return;
     }
 

@@ -59,28 +59,37 @@ void TformMain::menuConnectClick()
     menuConnect->setEnabled(false);
     menuDisconnect->setEnabled(true);
 
-    if (ctx_.main.FirmwareUpgradeMode) {
-        if (auto session = pedal.begin(protocol::PedalExchange::Peer::Bootloader)) {
-            const protocol::BootloaderGreeting greeting = protocol::GreetBootloader(*session);
-            // The user's own Disconnect ended the greeting: the link is gone.
-            if (session->cutOff()) {
-                ctx_.PrintLog(QStringLiteral("The connection was closed before the bootloader answered."));
-                return;
-            }
-            ctx_.addToMemo(QStringLiteral("received Byte: ") + greeting.received);
-            if (greeting.ready) {
-                // The bootloader would read effect messages as commands of its own.
-                ui->btnUpload->setEnabled(false);
-                ui->btnOpenEffect->setEnabled(false);
-                ctx_.dialogs.message(QStringLiteral("Connection to bootloader succeeded"));
-                menuStartFirmwareUpgrade->setEnabled(true);
-            } else {
-                ctx_.dialogs.message(QStringLiteral("Connection to bootloader failed"));
-            }
-        }
-    }
+    if (ctx_.main.FirmwareUpgradeMode && !greetBootloader())
+        return;
 
     ReadEepromInfo();
+}
+
+// False when the user's own Disconnect ended the greeting: the link is gone.
+bool TformMain::greetBootloader()
+{
+    const BeforeWait before = beforeWait();
+    auto session = ctx_.exchange.begin(protocol::PedalExchange::Peer::Bootloader);
+    if (!session) {
+        ctx_.PrintLog(QStringLiteral("The bootloader was not greeted: another exchange holds the link."));
+        ctx_.dialogs.message(QStringLiteral("Connection to bootloader failed"));
+        return true;
+    }
+    const protocol::BootloaderGreeting greeting = protocol::GreetBootloader(*session);
+    if (changedDuring(before) == WaitChange::LinkClosed) {
+        ctx_.PrintLog(QStringLiteral("The connection was closed before the bootloader answered."));
+        return false;
+    }
+    ctx_.addToMemo(QStringLiteral("received Byte: ") + greeting.received);
+    if (greeting.ready) {
+        // The bootloader would read the pedal's messages as commands of its own.
+        restPedalCommands();
+        ctx_.dialogs.message(QStringLiteral("Connection to bootloader succeeded"));
+        menuStartFirmwareUpgrade->setEnabled(true);
+    } else {
+        ctx_.dialogs.message(QStringLiteral("Connection to bootloader failed"));
+    }
+    return true;
 }
 
 void TformMain::menuDisconnectClick()
@@ -95,6 +104,11 @@ void TformMain::menuDisconnectClick()
     menuScan->setEnabled(true);
     menuConnect->setEnabled(true);
     menuDisconnect->setEnabled(false);
+    restPedalCommands();
+}
+
+void TformMain::restPedalCommands()
+{
     ui->btnUpload->setEnabled(false);
     ui->btnOpenEffect->setEnabled(false);
     ui->btnRequest->setEnabled(false);

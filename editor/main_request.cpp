@@ -8,6 +8,9 @@
 #include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
+#include <functional>
+#include <iterator>
+
 void TformMain::btnRequestClick()
 {
     // Live mode repeats until it is switched off; a pass that got no whole
@@ -51,12 +54,10 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
         problem = QStringLiteral("The connection was closed before the pedal's settings were read; nothing was read.");
         break;
     case WaitChange::EffectChanged:
-        problem = QStringLiteral("Another effect was chosen while the pedal's settings were read; "
-                                 "nothing of the answer was applied.");
-        break;
-    case WaitChange::WindowChanged:
-        problem = QStringLiteral("The parameter window was closed while the pedal's settings were read; "
-                                 "nothing of the answer was applied.");
+    case WaitChange::WindowClosed:
+    case WaitChange::WindowShownAgain:
+        problem = changeText(change) +
+                  QStringLiteral(" while the pedal's settings were read; nothing of the answer was applied.");
         break;
     case WaitChange::None:
         if (!reply) {
@@ -83,25 +84,32 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
             ctx_.dialogs.message(problem);
         if (change == WaitChange::None)
             restingRequest_.wake();
-        else
+        return {RequestOutcome::NotApplied, problem};
+    }
+
+    main.PedalData = std::move(bytes);
+    // Applying may send, and a failure box of that send may see the
+    // connection or the window go: each part only while nothing changed.
+    // Live mode applies the values alone.
+    const std::function<void()> parts[] = {
+        [&] { window.ApplyParameterValues(before.edits); },
+        [&] { window.ApplyAssignments(before.edits); },
+        [&] { window.ApplyReverseFlags(before.edits); },
+        [&] { window.ApplyMinMaxValues(before.edits); },
+    };
+    for (std::size_t i = 0; i < (live ? 1 : std::size(parts)); ++i) {
+        parts[i]();
+        if (const WaitChange during = changedDuring(before); during != WaitChange::None) {
+            problem = changeText(during) +
+                      QStringLiteral(" while the pedal's settings were applied; the rest of the answer was not applied.");
+            ctx_.PrintLog(problem);
             return {RequestOutcome::NotApplied, problem};
-    } else {
-        main.PedalData = std::move(bytes);
-        window.ApplyParameterValues(before.edits);
-        if (!live) {
-            window.ApplyAssignments(before.edits);
-            window.ApplyReverseFlags(before.edits);
-            window.ApplyMinMaxValues(before.edits);
         }
-        // Applying may send, and a failure box of that send may see the
-        // connection or the window go.
-        if (changedDuring(before) != WaitChange::None)
-            return {RequestOutcome::Applied, problem};
     }
     ui->btnAssign->setEnabled(true);
     ui->btnStoreSettingsOnPedal->setEnabled(true);
     window.EnableDisableControls(true);
-    return {problem.isEmpty() ? RequestOutcome::Applied : RequestOutcome::NotApplied, problem};
+    return {RequestOutcome::Applied, problem};
 }
 
 void TformMain::btnAssignClick()

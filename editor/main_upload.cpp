@@ -64,11 +64,12 @@ void TformMain::btnUploadClick()
             QStringLiteral("Load an impulse response for the selected effect first (File, Load IR), then upload."));
         return;
     }
+    const BeforeWait asked = beforeWait();
     if (ctx_.dialogs.confirm(QStringLiteral("Upload the selected effect?"), DialogService::Answer::Yes) ==
         DialogService::Answer::No)
         return;
     // Disconnected while the question was open: nothing was sent.
-    if (session->cutOff())
+    if (changedDuring(asked) == WaitChange::LinkClosed)
         return;
 
     ctx_.exchange.showUsbErrors();
@@ -99,7 +100,8 @@ void TformMain::btnUploadClick()
             ctx_.PrintLog(QStringLiteral("received: ") + text);
             ui->lblStatus->setText(text);
         });
-    if (session->cutOff()) {
+    // An answer read is the outcome, whatever came after it.
+    if (!answered && changedDuring(before) == WaitChange::LinkClosed) {
         // The image went out; whether the pedal took it, only its answer would have said.
         const QString unknown = QStringLiteral("Upload outcome unknown");
         ui->lblStatus->setText(unknown);

@@ -414,10 +414,15 @@ usb::Status SimulatedPedal::close(usb::Handle handle)
         return *failure;
     if (handle == 0 || handle != openHandle_)
         return usb::status::invalidHandle;
-    // The driver's queues go with the handle; scripted replies not yet started stay.
+    // The driver's queues go with the handle, unless the chip keeps them;
+    // scripted replies not yet started stay.
     openHandle_ = 0;
     dropped_ = false;
     incoming_.clear();
+    if (keepsReceived_) {
+        releaseReplies();
+        return usb::status::ok;
+    }
     rxQueue_.clear();
     onLine_.clear();
     partsLeft_.clear();

@@ -69,6 +69,9 @@ public:
     // The pedal vanishes: it lists no more, and every call on its handle fails
     // with ioError; close still releases the handle.
     void dropOffBus();
+    // As a real chip may: what the pedal sent until the handle closed stays
+    // queued for the next opening, instead of going with the handle.
+    void setKeepsReceivedWhileClosed(bool keeps) { keepsReceived_ = keeps; }
 
     // Failure injection.
     // The next `times` calls of `call`, after `skip` successful ones, return `status`.
@@ -174,6 +177,7 @@ private:
     usb::Handle nextHandle_;
     DeviceInfo openDevice_{};  // a copy: the listing may change while it is open
     bool dropped_ = false;
+    bool keepsReceived_ = false;
 
     QByteArray written_;
     struct Pending {

@@ -15,10 +15,9 @@ bool readShowingBuffer(PedalExchange::Session &session, int shown, const TextRec
 {
     if (!session.WaitForReply())
         return false;
-    session.readUntilQuiet(0, [&](std::uint32_t) {
+    return session.readUntilQuiet(0, [&](std::uint32_t) {
         onText(eightBitText(QByteArray(reinterpret_cast<const char *>(session.inBuffer().data()), shown)));
-    });
-    return true;
+    }) > 0;
 }
 }  // namespace
 

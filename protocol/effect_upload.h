@@ -28,9 +28,10 @@ using TextReceived = std::function<void(const QString &)>;
 // Logs the image's size, sends it in one write, logs "write to device", runs
 // steps.sent, then reads the pedal's answer until the line is quiet. After
 // each read that brought bytes, onStatus gets the first 17 bytes of the
-// receive buffer as 8-bit text, whatever that read brought. False when the
-// wait gave up. An image that does not fit the transmit buffer or is damaged
-// raises EditorError (naming `name`) before anything is sent.
+// receive buffer as 8-bit text, whatever that read brought. False when
+// nothing was read: the wait gave up, or the link closed before the first
+// read. An image that does not fit the transmit buffer or is damaged raises
+// EditorError (naming `name`) before anything is sent.
 bool UploadEffect(PedalExchange::Session &session, const EffectImage &image, const QString &name,
                   const CommandSteps &steps, const TextReceived &onStatus);
 
@@ -38,7 +39,7 @@ bool UploadEffect(PedalExchange::Session &session, const EffectImage &image, con
 // count written whatever the conversion stopped at (written() gets the pairs
 // converted); none sent without a text. Then waits for the pedal and reads
 // until the line is quiet; after each read that brought bytes, onReceived
-// gets the whole receive buffer as 8-bit text. False when the wait gave up.
+// gets the whole receive buffer as 8-bit text. False when nothing was read.
 // A text of more pairs than the transmit buffer holds raises EditorError.
 bool UploadTestFile(PedalExchange::Session &session, const std::optional<QString> &text,
                     const std::function<void(int converted)> &written, const TextReceived &onReceived);

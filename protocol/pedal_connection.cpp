@@ -29,6 +29,8 @@ BootloaderGreeting GreetBootloader(PedalExchange::Session &session)
     greeting.ready = greeting.answer == BootloaderAnswer::Ack;
     if (!greeting.ready && !reply.linkLost)
         greeting.ready = ResyncBootloader(session) == Resync::Waiting;
+    if (greeting.ready)
+        session.greeted();
     return greeting;
 }
 

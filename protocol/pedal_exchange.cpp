@@ -54,6 +54,7 @@ PedalExchange::PedalExchange(usb::Driver &driver, D2XXUnit::MessageBox showMessa
             Qt::QueuedConnection);
     };
     link_.setReceiveNotifier(wake_);
+    link_.setFailureFilter([this](usb::Status status) { return reportFailure(status); });
 }
 
 PedalExchange::~PedalExchange()
@@ -76,19 +77,40 @@ void PedalExchange::abort()
 usb::Status PedalExchange::Open_USB_Device_By_Serial_Number(const QString &serialNumber)
 {
     const usb::Status status = link_.Open_USB_Device_By_Serial_Number(serialNumber);
-    if (status == usb::status::ok)
+    if (status == usb::status::ok) {
         ++linkOpening_;
+        linkPeer_ = Peer::Pedal;
+    }
     return status;
 }
 
 usb::Status PedalExchange::UsbClose()
 {
     const usb::Status status = link_.UsbClose();
-    if (status == usb::status::ok)
-        ++linkOpening_;
+    if (status != usb::status::ok)
+        return status;
+    // The pedal may still answer what the cut-off session sent, on this
+    // link or, held by the chip, on the next.
+    if (sessionRuns() && !sessionCutOff() && sessionWroteAt_)
+        lateAnswer_ = LateAnswer{*sessionWroteAt_ + std::chrono::milliseconds(kLateAnswerMs), linkOpening_};
+    ++linkOpening_;
+    linkPeer_.reset();
+    dropHeld(QStringLiteral("Parameter messages held during the exchange were not sent, the connection was closed "
+                            "meanwhile: %1"));
     // A wait learns of it at once.
     wake_();
     return status;
+}
+
+bool PedalExchange::reportFailure(usb::Status status)
+{
+    // Outside an exchange (listing, opening, closing) every failure is told.
+    if (!busy())
+        return true;
+    if (lost_)
+        return false;
+    lost_ = status == usb::status::ioError || status == usb::status::deviceNotFound;
+    return true;
 }
 
 void PedalExchange::processPendingEvents()
@@ -131,41 +153,58 @@ void PedalExchange::pause(int milliseconds, const std::function<void()> &during)
 #endif
 }
 
-std::optional<PedalExchange::Session> PedalExchange::begin(Peer peer)
+bool PedalExchange::busy() const
 {
-    if (busy_)
-        return std::nullopt;
-    busy_ = true;
-    peer_ = peer;
-    sessionOpening_ = linkOpening_;
-    return Session(*this);
+    return shortSending_ || (sessionRuns() && !sessionCutOff());
 }
 
-void PedalExchange::release()
+std::optional<PedalExchange::Session> PedalExchange::begin(Peer peer)
 {
-    const bool closed = cutOff();
-    busy_ = false;
-    const bool bootloader =
-        peer_ == Peer::Bootloader || (hooks_.firmwareUpgradeMode && hooks_.firmwareUpgradeMode());
-    peer_ = Peer::Pedal;
-    if ((bootloader || closed) && !held_.empty()) {
-        if (hooks_.printLog) {
-            hooks_.printLog(closed ? QStringLiteral("Parameter messages held during the exchange were not sent, "
-                                                    "the connection was closed meanwhile: %1")
-                                         .arg(held_.size())
-                                   : QStringLiteral("Parameter messages held during the exchange with the "
-                                                    "bootloader were not sent: %1")
-                                         .arg(held_.size()));
-        }
-        held_.clear();
+    if (busy())
+        return std::nullopt;
+    if (peer == Peer::Pedal && toBootloader()) {
+        if (hooks_.printLog)
+            hooks_.printLog(QStringLiteral("Not sent: the link is to the pedal's bootloader, which would take the "
+                                           "pedal's messages for commands. Disconnect first."));
+        return std::nullopt;
     }
+    // A session a Disconnect cut off sends nothing more: this one takes its place.
+    session_ = ++lastSession_;
+    sessionOpening_ = linkOpening_;
+    sessionPeer_ = peer;
+    sessionWroteAt_.reset();
+    lost_ = false;
+    return Session(*this, session_, linkOpening_, peer);
+}
+
+void PedalExchange::release(const Session &session)
+{
+    if (session.id_ != session_)
+        return;
+    session_ = 0;
+    if (sessionPeer_ == Peer::Bootloader)
+        dropHeld(QStringLiteral("Parameter messages held during the exchange with the bootloader were not sent: %1"));
     sendHeld();
+}
+
+void PedalExchange::dropHeld(const QString &logLine)
+{
+    if (held_.empty())
+        return;
+    if (hooks_.printLog)
+        hooks_.printLog(logLine.arg(held_.size()));
+    held_.clear();
 }
 
 void PedalExchange::sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst)
 {
+    if (toBootloader()) {
+        if (hooks_.printLog)
+            hooks_.printLog(QStringLiteral("A parameter message was not sent: the link is to the pedal's bootloader."));
+        return;
+    }
     held_[key] = Held{message, purgeTxFirst};
-    if (!busy_)
+    if (!busy())
         sendHeld();
 }
 
@@ -173,7 +212,7 @@ void PedalExchange::sendShort(ShortKey key, const QByteArray &message, bool purg
 // while a write's failure box is up is held, and then sent too.
 void PedalExchange::sendHeld()
 {
-    while (!busy_ && !held_.empty()) {
+    while (!busy() && !held_.empty()) {
         const Held next = held_.begin()->second;
         held_.erase(held_.begin());
         writeShort(next);
@@ -184,8 +223,9 @@ void PedalExchange::writeShort(const Held &held)
 {
     // Short sends are a message of their own: nothing else may start inside
     // the failure box of their write.
-    busy_ = true;
-    const auto done = qScopeGuard([this] { busy_ = false; });
+    shortSending_ = true;
+    lost_ = false;
+    const auto done = qScopeGuard([this] { shortSending_ = false; });
     transmit(held.message, held.purgeTxFirst);
 }
 
@@ -219,9 +259,9 @@ std::uint16_t PedalExchange::readEepromWord(std::uint32_t wordOffset)
     return link_.UsbEepromWord;
 }
 
-PedalExchange::Poll PedalExchange::pollQueue()
+PedalExchange::Poll PedalExchange::pollQueue(const Session &session)
 {
-    if (aborted_ || cutOff())
+    if (session.ended())
         return Poll::GaveUp;
     if (link_.UsbQueueStatus() != usb::status::ok) {
         if (hooks_.queryFailed)
@@ -231,16 +271,8 @@ PedalExchange::Poll PedalExchange::pollQueue()
     return link_.UsbRxQueueBytes > 0 ? Poll::Ready : Poll::Waiting;
 }
 
-// A wait with a limit gives up once the limit has passed without an answer.
-PedalExchange::Poll PedalExchange::pollQueue(const QElapsedTimer &clock, std::optional<int> limitMs)
-{
-    const Poll poll = pollQueue();
-    if (poll == Poll::Waiting && limitMs && clock.elapsed() >= *limitMs)
-        return Poll::GaveUp;
-    return poll;
-}
-
-PedalExchange::Session::Session(Session &&other) noexcept : exchange_(other.exchange_)
+PedalExchange::Session::Session(Session &&other) noexcept
+    : exchange_(other.exchange_), id_(other.id_), opening_(other.opening_), peer_(other.peer_)
 {
     other.exchange_ = nullptr;
 }
@@ -248,24 +280,69 @@ PedalExchange::Session::Session(Session &&other) noexcept : exchange_(other.exch
 PedalExchange::Session::~Session()
 {
     if (exchange_)
-        exchange_->release();
+        exchange_->release(*this);
+}
+
+bool PedalExchange::Session::holdsLink() const
+{
+    return exchange_->session_ == id_;
 }
 
 bool PedalExchange::Session::cutOff() const
 {
-    return exchange_->cutOff();
+    return opening_ != exchange_->linkOpening_;
+}
+
+bool PedalExchange::Session::linkLost() const
+{
+    return holdsLink() && exchange_->lost_;
+}
+
+bool PedalExchange::Session::ended() const
+{
+    return cutOff() || linkLost() || exchange_->aborted_;
+}
+
+void PedalExchange::Session::greeted()
+{
+    if (!cutOff())
+        exchange_->linkPeer_ = Peer::Bootloader;
+}
+
+void PedalExchange::Session::dropLateAnswer()
+{
+    PedalExchange &exchange = *exchange_;
+    if (!exchange.lateAnswer_ || exchange.lateAnswer_->opening >= opening_)
+        return;
+    const Clock::time_point until = exchange.lateAnswer_->until;
+    exchange.lateAnswer_.reset();
+    quint64 dropped = 0;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 || !WaitForReply(int(left)))
+            break;
+        dropped += read();
+    }
+    purgeRx();
+    if (dropped > 0)
+        log(QStringLiteral("Dropped %1 bytes the pedal sent for a command cut off by Disconnect.").arg(dropped));
 }
 
 void PedalExchange::Session::write(const QByteArray &message, Purge purge)
 {
-    if (!cutOff())
-        exchange_->transmit(message, purge == Purge::TxFirst);
+    dropLateAnswer();
+    if (ended())
+        return;
+    exchange_->sessionWroteAt_ = Clock::now();
+    exchange_->transmit(message, purge == Purge::TxFirst);
 }
 
 int PedalExchange::Session::writeHex(QStringView hexText, int count)
 {
-    if (cutOff())
+    dropLateAnswer();
+    if (ended())
         return 0;
+    exchange_->sessionWroteAt_ = Clock::now();
     D2XXUnit &link = exchange_->link_;
     count = std::clamp(count, 0, D2XXUnit::kBufferSize);
     const int converted = protocol::hex::toBytes(hexText, link.UsbOutBuffer.data(), count);
@@ -278,8 +355,15 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
     PedalExchange &exchange = *exchange_;
     QElapsedTimer clock;
     clock.start();
+    // A wait with a limit gives up once the limit has passed without an answer.
+    const auto pollNow = [&] {
+        const Poll poll = exchange.pollQueue(*this);
+        if (poll == Poll::Waiting && limitMs && clock.elapsed() >= *limitMs)
+            return Poll::GaveUp;
+        return poll;
+    };
     processPendingEvents();
-    Poll poll = exchange.pollQueue(clock, limitMs);
+    Poll poll = pollNow();
     if (poll != Poll::Waiting)
         return poll == Poll::Ready;
 
@@ -308,7 +392,7 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
         polling = true;
         fallback.stop();
         limit.stop();
-        poll = exchange.pollQueue(clock, limitMs);
+        poll = pollNow();
         polling = false;
         if (poll == Poll::Waiting)
             arm();
@@ -317,17 +401,19 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
     };
     QObject::connect(&fallback, &QTimer::timeout, &loop, check);
     QObject::connect(&limit, &QTimer::timeout, &loop, check);
-    exchange.onWake_ = check;
+    // A wait cut off by Disconnect may still be on the stack under a newer
+    // one: each hands the driver's notifications back to the one it found.
+    const std::function<void()> outer = std::exchange(exchange.onWake_, check);
     arm();
     loop.exec();
-    exchange.onWake_ = nullptr;
+    exchange.onWake_ = outer;
     // Stopped from outside: the application is closing.
     return poll == Poll::Ready;
 }
 
 std::uint32_t PedalExchange::Session::read(std::int32_t requestedCount)
 {
-    return cutOff() ? 0 : exchange_->link_.UsbRead(requestedCount);
+    return ended() ? 0 : exchange_->link_.UsbRead(requestedCount);
 }
 
 const std::array<std::uint8_t, D2XXUnit::kBufferSize> &PedalExchange::Session::inBuffer() const
@@ -337,13 +423,13 @@ const std::array<std::uint8_t, D2XXUnit::kBufferSize> &PedalExchange::Session::i
 
 void PedalExchange::Session::purgeTx()
 {
-    if (!cutOff())
+    if (!ended())
         exchange_->link_.UsbPurgeTx();
 }
 
 void PedalExchange::Session::purgeRx()
 {
-    if (!cutOff())
+    if (!ended())
         exchange_->link_.UsbPurgeRx();
 }
 
@@ -351,14 +437,6 @@ void PedalExchange::Session::log(const QString &text) const
 {
     if (exchange_->hooks_.printLog)
         exchange_->hooks_.printLog(text);
-}
-
-bool PedalExchange::Session::readsAsBootloader() const
-{
-    if (exchange_->peer_ == Peer::Bootloader)
-        return true;
-    const Hooks &hooks = exchange_->hooks_;
-    return hooks.firmwareUpgradeMode && hooks.firmwareUpgradeMode();
 }
 
 quint64 PedalExchange::Session::readUntilQuiet(int pauseMs, const std::function<void(std::uint32_t)> &onRead)
@@ -371,7 +449,6 @@ quint64 PedalExchange::Session::readUntilQuiet(int pauseMs, const std::function<
         if (n >= 1)
             onRead(n);
         total += n;
-        // The mode can change while events run, so each pass asks again.
         if (pauseMs > 0 && !readsAsBootloader()) {
             if (exchange_->hooks_.pausingBetweenReads)
                 exchange_->hooks_.pausingBetweenReads(pauseMs);

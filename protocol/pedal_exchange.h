@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,14 +18,19 @@ namespace protocol {
 
 // The one way to the pedal. The shared buffers and the driver's queues hold
 // one message and one reply, so bytes go out only through a Session, and only
-// one Session exists at a time: a handler takes it with begin(), talks, and
-// lets it go at the end of its scope. Short sends from the parameter window
-// that meet a running exchange are held and go out when it ends.
+// one Session that can still talk exists at a time: a handler takes it with
+// begin(), talks, and lets it go at the end of its scope. Short sends from
+// the parameter window that meet a running exchange are held and go out when
+// it ends.
+//
+// It also knows what the link is and what happened on it, so that windows ask
+// rather than keep flags of their own: each opening of the device, the peer
+// fixed when it opened, an answer still due to a wait that a Disconnect cut
+// off, and whether the driver said the device is gone.
 class PedalExchange {
 public:
     struct Hooks {
         std::function<void(const QString &)> printLog;
-        std::function<bool()> firmwareUpgradeMode;
         std::function<void()> queryFailed;  // the main window's idle timer goes on
         std::function<void(int milliseconds)> pausingBetweenReads;  // told before each such pause
     };
@@ -51,17 +57,25 @@ public:
     PedalExchange(const PedalExchange &) = delete;
     PedalExchange &operator=(const PedalExchange &) = delete;
 
-    // The pedal for one exchange; empty while another exchange runs.
+    // The link for one exchange with `peer`; empty while another exchange
+    // runs, and for the pedal while the link's peer is its bootloader, which
+    // would take the pedal's messages for commands of its own (a log line
+    // says so). A session cut off by Disconnect no longer holds the link.
     std::optional<Session> begin(Peer peer = Peer::Pedal);
-    bool busy() const { return busy_; }
+    bool busy() const;
     // Moves on at each Connect and each Disconnect: a link that is not at the
     // same opening as before a wait was closed during it.
     std::uint64_t linkOpening() const { return linkOpening_; }
+    // Whom the open link talks to: the pedal from its opening on, its
+    // bootloader once a greeting found one, until Disconnect. Empty while no
+    // link is open.
+    std::optional<Peer> linkPeer() const { return linkPeer_; }
+    bool toBootloader() const { return linkPeer_ == Peer::Bootloader; }
 
     // Written now, or, while an exchange runs, held until it ends: the latest
-    // message of each key, in key order; dropped, with a log line, when that
-    // exchange talked to the bootloader, firmware upgrade mode is on then, or
-    // the link was closed meanwhile. Nothing is read back.
+    // message of each key, in key order; dropped, with a log line, while the
+    // link's peer is the bootloader, when the exchange it met talked to the
+    // bootloader, or when the link is closed meanwhile. Nothing is read back.
     void sendShort(ShortKey key, const QByteArray &message, bool purgeTxFirst);
 
     // Ends every wait, now and later: the editor is closing.
@@ -80,10 +94,13 @@ public:
     usb::Status Open_USB_Device_By_Serial_Number(const QString &serialNumber);
     void applySerialSettings();
     // A session that began on the link closed here is cut off: it sends,
-    // reads and waits for nothing more.
+    // reads and waits for nothing more, and short sends held for it go.
     usb::Status UsbClose();
     // The word read, whatever the read's status: a failed read leaves the last one.
     std::uint16_t readEepromWord(std::uint32_t wordOffset);
+
+    // How long after a message the pedal's answer to it may still come.
+    static constexpr int kLateAnswerMs = 1000;
 
     // Runs the pending events once.
     static void processPendingEvents();
@@ -95,19 +112,31 @@ public:
     static void pause(int milliseconds, const std::function<void()> &during);
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Held {
         QByteArray message;
         bool purgeTxFirst;
     };
+    // An answer that may still come for a wait a Disconnect cut off: until
+    // when, and on which opening that wait was.
+    struct LateAnswer {
+        Clock::time_point until;
+        std::uint64_t opening;
+    };
 
     enum class Poll { Waiting, Ready, GaveUp };
-    Poll pollQueue();
-    Poll pollQueue(const QElapsedTimer &clock, std::optional<int> limitMs);
+    Poll pollQueue(const Session &session);
     void writeShort(const Held &held);
     // The message at the start of the transmit buffer, then one write.
     void transmit(const QByteArray &message, bool purgeTxFirst);
     void sendHeld();
-    void release();
+    void dropHeld(const QString &logLine);  // %1: how many
+    void release(const Session &session);
+    // Whether a failed driver call gets its box: the first failure that says
+    // the device is gone does, nothing after it in the same exchange.
+    bool reportFailure(usb::Status status);
+    bool sessionRuns() const { return session_ != 0; }
+    bool sessionCutOff() const { return sessionRuns() && sessionOpening_ != linkOpening_; }
 
     // Where the driver's notifications land, from whatever thread they come:
     // on this object's thread, as one queued call however many came meanwhile.
@@ -118,12 +147,18 @@ private:
 
     D2XXUnit link_;
     Hooks hooks_;
-    bool busy_ = false;
     // Which opening of the device the link is: a Connect or a Disconnect starts another.
     std::uint64_t linkOpening_ = 0;
-    std::uint64_t sessionOpening_ = 0;  // the opening the running session began on
-    bool cutOff() const { return busy_ && sessionOpening_ != linkOpening_; }
-    Peer peer_ = Peer::Pedal;
+    std::optional<Peer> linkPeer_;
+    std::uint64_t session_ = 0;  // the session that holds the link; 0: none
+    std::uint64_t lastSession_ = 0;
+    std::uint64_t sessionOpening_ = 0;  // the opening it began on
+    Peer sessionPeer_ = Peer::Pedal;
+    std::optional<Clock::time_point> sessionWroteAt_;  // its last write
+    bool shortSending_ = false;
+    // The driver said the device is gone during the running exchange.
+    bool lost_ = false;
+    std::optional<LateAnswer> lateAnswer_;
     bool aborted_ = false;
     std::map<ShortKey, Held> held_;
 };
@@ -164,21 +199,38 @@ public:
 
     void log(const QString &text) const;
     // Replies read as the bootloader's (two hex digits, no pauses between
-    // reads): always in an exchange with the bootloader, which the link was
-    // greeted as whatever the mode says now; otherwise while firmware upgrade
-    // mode is on.
-    bool readsAsBootloader() const;
+    // reads) in an exchange with the bootloader, the pedal's (text, with
+    // their pauses) in one with the pedal, whatever Upgrade Mode says now.
+    bool readsAsBootloader() const { return peer_ == Peer::Bootloader; }
+    // The bootloader answered the greeting: the link's peer is the
+    // bootloader until Disconnect.
+    void greeted();
 
     // The user closed the link (Disconnect, and perhaps a new Connect) since
-    // this session began: from then on nothing is sent, read or purged, a
-    // wait gives up at once and no driver box is shown for it.
+    // this session began.
     bool cutOff() const;
+    // The driver said, during this exchange, that the device is gone (an
+    // I/O error, the device not found); its box was the last one shown.
+    bool linkLost() const;
+    // Cut off, lost, or the editor closing: from then on nothing is sent,
+    // read or purged, and a wait gives up at once.
+    bool ended() const;
 
 private:
     friend class PedalExchange;
-    explicit Session(PedalExchange &exchange) : exchange_(&exchange) {}
+    Session(PedalExchange &exchange, std::uint64_t id, std::uint64_t opening, Peer peer)
+        : exchange_(&exchange), id_(id), opening_(opening), peer_(peer)
+    {
+    }
+    bool holdsLink() const;
+    // The first write on a later opening than a wait a Disconnect cut off
+    // lets that wait's answer come and go first.
+    void dropLateAnswer();
 
     PedalExchange *exchange_;
+    std::uint64_t id_;
+    std::uint64_t opening_;
+    Peer peer_;
 };
 
 }  // namespace protocol

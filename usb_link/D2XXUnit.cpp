@@ -50,7 +50,9 @@ QString D2XXUnit::statusText(usb::Status status)
 
 void D2XXUnit::ReportFTError(const QString &operation, usb::Status status)
 {
-    if (!ShowUsbErrors || status == usb::status::ok)
+    if (status == usb::status::ok || (failureFilter_ && !failureFilter_(status)))
+        return;
+    if (!ShowUsbErrors)
         return;
     showMessage_(operation + statusText(status));
 }

@@ -37,6 +37,10 @@ public:
     void ReportFTError(const QString &operation, usb::Status status);
     // Not a driver call of its own: how the driver tells a waiting reader that bytes came.
     void setReceiveNotifier(usb::ReceiveNotifier notify) { driver_.setReceiveNotifier(std::move(notify)); }
+    // Told of every failure that ReportFTError sees, before its box; false
+    // keeps the box unshown.
+    using FailureFilter = std::function<bool(usb::Status status)>;
+    void setFailureFilter(FailureFilter filter) { failureFilter_ = std::move(filter); }
 
     // The text a failure box shows for a status, behind the operation name.
     static QString statusText(usb::Status status);
@@ -63,4 +67,5 @@ private:
 
     usb::Driver &driver_;
     MessageBox showMessage_;
+    FailureFilter failureFilter_;
 };

@@ -23,21 +23,26 @@ protected:
                            whileBoxShows();
                    },
                    protocol::PedalExchange::Hooks{[this](const QString &text) { log << text; },
-                                        [this] { return upgradeMode; },
-                                        [this] { ++queryFailures; },
-                                        [this](int milliseconds) {
-                                            pausedMs.push_back(milliseconds);
-                                            if (whilePausing)
-                                                whilePausing();
-                                        }})
+                                                  [this] { ++queryFailures; },
+                                                  [this](int milliseconds) {
+                                                      pausedMs.push_back(milliseconds);
+                                                      if (whilePausing)
+                                                          whilePausing();
+                                                  }})
     {
-        exchange.Open_USB_Device_By_Serial_Number(QString::fromLatin1(pedal.devices().front().serialNumber));
+        openLink();
         exchange.applySerialSettings();
     }
 
-    protocol::PedalExchange::Session session()
+    void openLink()
     {
-        auto taken = exchange.begin();
+        ASSERT_EQ(exchange.Open_USB_Device_By_Serial_Number(QString::fromLatin1(pedal.devices().front().serialNumber)),
+                  usb::status::ok);
+    }
+
+    protocol::PedalExchange::Session session(protocol::PedalExchange::Peer peer = protocol::PedalExchange::Peer::Pedal)
+    {
+        auto taken = exchange.begin(peer);
         EXPECT_TRUE(taken);
         return std::move(*taken);
     }
@@ -53,7 +58,6 @@ protected:
     sim::SimulatedPedal pedal;
     QStringList boxes;
     QStringList log;
-    bool upgradeMode = false;
     int queryFailures = 0;
     std::vector<int> pausedMs;  // the pauses between reads, in order
     std::function<void()> whilePausing;
