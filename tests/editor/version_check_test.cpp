@@ -118,6 +118,9 @@ TEST_F(VersionCheckTest, TheLabelLightsOnlyForALaterVersionNumber)
         {"newer with a line end", "1.0.0", 200, "OK", "1.0.1\n", "New version available: 1.0.1\u240A", true, ""},
         {"escape and bell", "1.0.0", 200, "OK", "1.0.1\x1B[2J\x07", "New version available: 1.0.1\u241B[2J\u2407",
          false, ""},
+        // As it is, the override would turn the rest of the item around.
+        {"right-to-left override", "1.0.0", 200, "OK", "1.0.1\u202E0.9",
+         "New version available: 1.0.1\uFFFD0.9", false, ""},
         {"not a version", "1.0.0", 200, "OK", "<html>9</html>", "New version available: <html>9</html>", false, ""},
         {"version with a suffix", "1.0.0", 200, "OK", "2.0-beta", "New version available: 2.0-beta", false, ""},
         {"page missing", "1.0.0", 404, "Not Found", "9.9", "New version available: ", false, "Error: Not Found"},
