@@ -85,11 +85,11 @@ void TformMain::checkmostrecentversiononwebsite()
 void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString site = reply->url().authority();
     const bool tooLong = body.size() > kVersionBodyLimit;
     // No whole HTTP answer: refused, unresolved, a certificate that failed, a
     // time-out, or a transfer cut short after its status line.
     if (!status.isValid() || (!tooLong && transferFailed(reply->error()))) {
-        const QString site = reply->url().authority();
         if (reply->error() == QNetworkReply::OperationCanceledError) {
             const double seconds = NetHTTPRequest1.transferTimeout() / 1000.0;
             throw protocol::EditorError(
@@ -110,6 +110,13 @@ void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body
 
     MainUnit &main = ctx_.main;
     if (status.toInt() == 200) {
+        // Whether it was whole or cut off past the limit, no version is that long.
+        if (tooLong) {
+            throw protocol::EditorError(
+                QStringLiteral("The version check found no version number: %1 answered with more than %2 bytes.")
+                    .arg(site)
+                    .arg(kVersionBodyLimit));
+        }
         main.WebVersion = QString::fromUtf8(body);
     } else {
         ctx_.dialogs.message(QStringLiteral("Error: ") +
