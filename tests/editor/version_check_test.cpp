@@ -193,6 +193,8 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
     const QString unfinished = QStringLiteral("The version check gave up: %1 did not finish within 2 seconds.");
     const QString tooLong =
         QStringLiteral("The version check found no version number: %1 answered with more than 1024 bytes.");
+    const QString headless = QStringLiteral("The version check gave up: %1 did not send the headers of its answer "
+                                            "within 0.5 seconds.");
     // A version the label would light for, with blanks that trimming would drop.
     const auto padded = [](int size) { return QByteArray("99.0") + QByteArray(size - 4, ' '); };
     const struct {
@@ -242,6 +244,9 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
          QStringLiteral("New version available:")},
         {"a body at the limit", Delivery::Whole, 200, "OK", QByteArray(1024, 'v'), {}, {}, {},
          QStringLiteral("New version available: ") + QString(80, QLatin1Char('v')) + QChar(0x2026)},
+        // Qt reads headers whole however long they are; the server would go on for ever.
+        {"headers without end", Delivery::EndlessHead, 200, "OK", "99.0", {}, headless, {},
+         QStringLiteral("New version available:")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,9 +259,12 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
             main().NetHTTPRequest1.setTransferTimeout(300);
         if (c.error == unfinished)
             main().NetHTTPRequest1.setTransferTimeout(2000);
+        if (c.error == headless)
+            main().versionHeadTimeoutMs = 500;
         runCheck();
         const bool heldOpen = c.delivery == Delivery::StallAfterHead || c.delivery == Delivery::StallInBody ||
-                              c.delivery == Delivery::Trickle || c.delivery == Delivery::Silent;
+                              c.delivery == Delivery::Trickle || c.delivery == Delivery::Silent ||
+                              c.delivery == Delivery::EndlessHead;
         if (c.host.isEmpty() && heldOpen) {
             EXPECT_TRUE(waitUntil([this] { return server.closedByClient == 1; }));
         }
