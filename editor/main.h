@@ -55,6 +55,9 @@ public:
     QTimer *TimerCheckWebVersion = nullptr;
     QNetworkAccessManager *NetHTTPClient1 = nullptr;
     QNetworkRequest NetHTTPRequest1;  // no URL when the installation names no usable host
+    // How long the status line and the headers may take once the request is
+    // sent: Qt takes them in whole, however long, and sets them no bound.
+    int versionHeadTimeoutMs = 5000;
 
     QMenuBar *MenuBar1 = nullptr;
     QMenu *menuFile = nullptr;
@@ -119,8 +122,13 @@ public:
     void chkLiveRequestChange();
     void btnGetFXInfoClick();
     void checkmostrecentversiononwebsite();
-    // The body as read; a body past the limit was not read on.
-    void WebRequestCompleted(QNetworkReply *reply, const QByteArray &body);
+    // What the check read of the answer: the body, not read on past its limit,
+    // and whether the headers were given up on.
+    struct VersionAnswer {
+        QByteArray body;
+        bool headLate = false;
+    };
+    void WebRequestCompleted(QNetworkReply *reply, const VersionAnswer &answer);
 
     // Lets tests trust their own server; verification itself stays on.
     void addVersionCheckCaCertificate(const QSslCertificate &certificate);

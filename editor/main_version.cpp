@@ -68,28 +68,44 @@ void TformMain::checkmostrecentversiononwebsite()
     QNetworkReply *reply = NetHTTPClient1->get(NetHTTPRequest1);
     // The transfer time-out starts again with every byte; the check as a whole gets that long once.
     QTimer::singleShot(NetHTTPRequest1.transferTimeout(), reply, &QNetworkReply::abort);
-    auto body = std::make_shared<QByteArray>();
-    connect(reply, &QIODevice::readyRead, this, [reply, body] {
-        *body += reply->readAll();
-        if (body->size() > kVersionBodyLimit)
+    auto answer = std::make_shared<VersionAnswer>();
+    // Nothing is told of the headers before they are all in: only time bounds them.
+    auto *headTimer = new QTimer(reply);
+    headTimer->setSingleShot(true);
+    headTimer->setInterval(versionHeadTimeoutMs);
+    connect(reply, &QNetworkReply::requestSent, headTimer, qOverload<>(&QTimer::start));
+    connect(reply, &QNetworkReply::metaDataChanged, headTimer, &QTimer::stop);
+    connect(headTimer, &QTimer::timeout, reply, [reply, answer] {
+        answer->headLate = true;
+        reply->abort();
+    });
+    connect(reply, &QIODevice::readyRead, this, [reply, answer] {
+        answer->body += reply->readAll();
+        if (answer->body.size() > kVersionBodyLimit)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answer] {
         reply->deleteLater();
         if (reply->isOpen())
-            *body += reply->readAll();
-        guarded(ctx_.dialogs, [this, reply, body] { WebRequestCompleted(reply, *body); });
+            answer->body += reply->readAll();
+        guarded(ctx_.dialogs, [this, reply, answer] { WebRequestCompleted(reply, *answer); });
     });
 }
 
-void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body)
+void TformMain::WebRequestCompleted(QNetworkReply *reply, const VersionAnswer &answer)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool tooLong = body.size() > kVersionBodyLimit;
+    const QString site = reply->url().authority();
+    const bool tooLong = answer.body.size() > kVersionBodyLimit;
     // No whole HTTP answer: refused, unresolved, a certificate that failed, a
     // time-out, or a transfer cut short after its status line.
     if (!status.isValid() || (!tooLong && transferFailed(reply->error()))) {
-        const QString site = reply->url().authority();
+        if (answer.headLate) {
+            throw protocol::EditorError(
+                QStringLiteral("The version check gave up: %1 did not send the headers of its answer within %2 seconds.")
+                    .arg(site)
+                    .arg(versionHeadTimeoutMs / 1000.0));
+        }
         if (reply->error() == QNetworkReply::OperationCanceledError) {
             const double seconds = NetHTTPRequest1.transferTimeout() / 1000.0;
             throw protocol::EditorError(
@@ -110,7 +126,14 @@ void TformMain::WebRequestCompleted(QNetworkReply *reply, const QByteArray &body
 
     MainUnit &main = ctx_.main;
     if (status.toInt() == 200) {
-        main.WebVersion = QString::fromUtf8(body);
+        // Whether it was whole or cut off past the limit, no version is that long.
+        if (tooLong) {
+            throw protocol::EditorError(
+                QStringLiteral("The version check found no version number: %1 answered with more than %2 bytes.")
+                    .arg(site)
+                    .arg(kVersionBodyLimit));
+        }
+        main.WebVersion = QString::fromUtf8(answer.body);
     } else {
         ctx_.dialogs.message(QStringLiteral("Error: ") +
                              protocol::quotedHead(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));

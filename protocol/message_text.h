@@ -9,7 +9,8 @@ namespace protocol {
 // quotes it: at most its first 80 characters, then "…". A box laid out around
 // a line of megabytes keeps the window frozen for minutes. Control characters
 // show as visible marks (a NUL as "␀", an escape as "␛", those of the second
-// block as "�"): as they are they vanish, ring, or break the line.
+// block and the bidirectional controls as "�"): as they are they vanish, ring,
+// break the line, or turn the text around them.
 QString quotedHead(QStringView text);
 
 // "1 line", "2 lines": a count with its noun.

@@ -118,6 +118,9 @@ TEST_F(VersionCheckTest, TheLabelLightsOnlyForALaterVersionNumber)
         {"newer with a line end", "1.0.0", 200, "OK", "1.0.1\n", "New version available: 1.0.1\u240A", true, ""},
         {"escape and bell", "1.0.0", 200, "OK", "1.0.1\x1B[2J\x07", "New version available: 1.0.1\u241B[2J\u2407",
          false, ""},
+        // As it is, the override would turn the rest of the item around.
+        {"right-to-left override", "1.0.0", 200, "OK", "1.0.1\u202E0.9",
+         "New version available: 1.0.1\uFFFD0.9", false, ""},
         {"not a version", "1.0.0", 200, "OK", "<html>9</html>", "New version available: <html>9</html>", false, ""},
         {"version with a suffix", "1.0.0", 200, "OK", "2.0-beta", "New version available: 2.0-beta", false, ""},
         {"page missing", "1.0.0", 404, "Not Found", "9.9", "New version available: ", false, "Error: Not Found"},
@@ -188,7 +191,12 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
     const QString stalled = QStringLiteral("The version check gave up: %1 sent nothing for 0.3 seconds.");
     // Long enough for the head to come on a slow machine.
     const QString unfinished = QStringLiteral("The version check gave up: %1 did not finish within 2 seconds.");
-    const QString head = QString(80, QLatin1Char('9')) + QChar(0x2026);
+    const QString tooLong =
+        QStringLiteral("The version check found no version number: %1 answered with more than 1024 bytes.");
+    const QString headless = QStringLiteral("The version check gave up: %1 did not send the headers of its answer "
+                                            "within 0.5 seconds.");
+    // A version the label would light for, with blanks that trimming would drop.
+    const auto padded = [](int size) { return QByteArray("99.0") + QByteArray(size - 4, ' '); };
     const struct {
         const char *name;
         Delivery delivery;
@@ -216,17 +224,29 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
          QStringLiteral("New version available:")},
         {"silent from the start", Delivery::Whole, 200, "OK", "10.0.0", silentHost, stalled, {},
          QStringLiteral("New version available:")},
-        {"a body of 10 MB", Delivery::Whole, 200, "OK", QByteArray(10 * 1024 * 1024, '9'), {}, {}, {},
-         QStringLiteral("New version available: ") + head},
-        {"a body of 10 MB cut short", Delivery::CutAfterHead, 200, "OK", QByteArray(10 * 1024 * 1024, '9'), {}, {},
-         {}, QStringLiteral("New version available: ") + head},
+        {"a body of 10 MB", Delivery::Whole, 200, "OK", QByteArray(10 * 1024 * 1024, '9'), {}, tooLong, {},
+         QStringLiteral("New version available:")},
+        {"a body of 10 MB cut short", Delivery::CutAfterHead, 200, "OK", QByteArray(10 * 1024 * 1024, '9'), {},
+         tooLong, {}, QStringLiteral("New version available:")},
         {"a 404 with a body of 10 MB", Delivery::Whole, 404, "Not Found", QByteArray(10 * 1024 * 1024, '9'), {}, {},
          QStringLiteral("Error: Not Found"), QStringLiteral("New version available: ")},
         // Past the limit the transfer ends at once, though the server would hold it open for ever.
-        {"a body of 10 KB stalled halfway", Delivery::StallInBody, 200, "OK", QByteArray(10 * 1024, '9'), {}, {}, {},
-         QStringLiteral("New version available: ") + head},
+        {"a body of 10 KB stalled halfway", Delivery::StallInBody, 200, "OK", QByteArray(10 * 1024, '9'), {}, tooLong,
+         {}, QStringLiteral("New version available:")},
+        // Half of 4000 bytes come: past the limit, then the end or nothing.
+        {"a version and blanks cut short past the limit", Delivery::CutAfterHead, 200, "OK", padded(4000), {},
+         tooLong, {}, QStringLiteral("New version available:")},
+        {"a version and blanks stalled past the limit", Delivery::StallInBody, 200, "OK", padded(4000), {}, tooLong,
+         {}, QStringLiteral("New version available:")},
+        {"a version and blanks cut short below the limit", Delivery::CutAfterHead, 200, "OK", padded(2000), {},
+         QStringLiteral("closed"), {}, QStringLiteral("New version available:")},
+        {"a whole version and blanks just past the limit", Delivery::Whole, 200, "OK", padded(1025), {}, tooLong, {},
+         QStringLiteral("New version available:")},
         {"a body at the limit", Delivery::Whole, 200, "OK", QByteArray(1024, 'v'), {}, {}, {},
          QStringLiteral("New version available: ") + QString(80, QLatin1Char('v')) + QChar(0x2026)},
+        // Qt reads headers whole however long they are; the server would go on for ever.
+        {"headers without end", Delivery::EndlessHead, 200, "OK", "99.0", {}, headless, {},
+         QStringLiteral("New version available:")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,9 +259,12 @@ TEST_F(VersionCheckTest, AnAnswerThatIsNotWholeIsNeverAVersion)
             main().NetHTTPRequest1.setTransferTimeout(300);
         if (c.error == unfinished)
             main().NetHTTPRequest1.setTransferTimeout(2000);
+        if (c.error == headless)
+            main().versionHeadTimeoutMs = 500;
         runCheck();
         const bool heldOpen = c.delivery == Delivery::StallAfterHead || c.delivery == Delivery::StallInBody ||
-                              c.delivery == Delivery::Trickle || c.delivery == Delivery::Silent;
+                              c.delivery == Delivery::Trickle || c.delivery == Delivery::Silent ||
+                              c.delivery == Delivery::EndlessHead;
         if (c.host.isEmpty() && heldOpen) {
             EXPECT_TRUE(waitUntil([this] { return server.closedByClient == 1; }));
         }

@@ -167,9 +167,26 @@ void VersionPageServer::serve()
             }
             case Delivery::Silent:
                 break;
+            case Delivery::EndlessHead: {
+                socket->write(answer.head.left(answer.head.indexOf("\r\n") + 2));
+                auto *ssl = qobject_cast<QSslSocket *>(socket);
+                connect(ssl, &QSslSocket::encryptedBytesWritten, socket, [socket] { topUpHead(socket); });
+                topUpHead(socket);
+                break;
+            }
             }
         });
     }
+}
+
+void VersionPageServer::topUpHead(QTcpSocket *socket)
+{
+    constexpr qint64 kHeld = 256 * 1024;
+    static const QByteArray field = "X-Padding: " + QByteArray(1000, 'p') + "\r\n";
+    auto *ssl = qobject_cast<QSslSocket *>(socket);
+    while (socket->state() == QAbstractSocket::ConnectedState &&
+           socket->bytesToWrite() + ssl->encryptedBytesToWrite() < kHeld)
+        socket->write(field.repeated(64));
 }
 
 quint16 closedLoopbackPort()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QTcpSocket;
+
 // An HTTPS server on 127.0.0.1 for the version check. Its certificate comes
 // from an authority made afresh for each server (openssl, in a temporary
 // folder); a client trusts it only when told to. It offers HTTP/2 as well as
@@ -24,6 +26,7 @@ public:
         StallInBody,       // the head and half the body, then nothing, the connection kept open
         Trickle,           // the head, then the body a byte every 20 ms, then closed cleanly
         Silent,            // the request read, nothing sent back, the connection kept open
+        EndlessHead,       // the status line, then header fields without end, made as the socket takes them
     };
 
     VersionPageServer();
@@ -47,6 +50,8 @@ public:
 private:
     bool makeCertificates();
     void serve();
+    // Adds header fields while little waits to be sent, so that no more than that is ever held.
+    static void topUpHead(QTcpSocket *socket);
 
     QTemporaryDir folder_;
     QSslServer server_;
