@@ -194,6 +194,11 @@ void TformMain::parameterWindowClosed()
 
 void TformMain::parameterValuesApplied()
 {
+    // Applying a read may send, and in the failure box of that send the user
+    // may have closed the link or the window, or chosen another effect: the
+    // handler that did so has set Request.
+    if (readApplied_ && changedDuring(*readApplied_) != WaitChange::None)
+        return;
     restingRequest_.wake();
 }
 

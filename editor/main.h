@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct MainWindowContext;
@@ -200,6 +201,8 @@ private:
     WaitChange changedDuring(const BeforeWait &before) const;
     // What happened, for the user: "The connection was closed", ...
     static QString changeText(WaitChange change);
+    // The read whose answer is being applied, as it was before its wait.
+    std::optional<BeforeWait> readApplied_;
     // The pedal's own commands may go out: not while the link is to the
     // bootloader, which would take them for commands of its own.
     bool pedalCommandsAllowed() const;

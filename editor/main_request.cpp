@@ -8,6 +8,8 @@
 #include "window_context/main_window_context.h"
 #include "ui_TformMain.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <iterator>
 
@@ -88,6 +90,8 @@ TformMain::RequestResult TformMain::RequestParameters(FailureReport report)
     }
 
     main.PedalData = std::move(bytes);
+    readApplied_ = before;
+    const auto applied = qScopeGuard([this] { readApplied_.reset(); });
     // Applying may send, and a failure box of that send may see the
     // connection or the window go: each part only while nothing changed.
     // Live mode applies the values alone.

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <utility>
+
 TformFXParameters::TformFXParameters(const FXParametersContext &context)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowContextHelpButtonHint |
@@ -31,7 +33,10 @@ TformFXParameters::TformFXParameters(const FXParametersContext &context)
                                  "QComboBox#assignbox::drop-down { width: 12px; }"));
 }
 
-TformFXParameters::~TformFXParameters() = default;
+TformFXParameters::~TformFXParameters()
+{
+    deleteRetired();
+}
 
 void TformFXParameters::setClientHeight(int height)
 {
@@ -55,8 +60,11 @@ void TformFXParameters::closeEvent(QCloseEvent *event)
 
 void TformFXParameters::userChanged(int k, Aspect aspect)
 {
-    if (applying_ == 0 && k >= 0 && k < kMaxControls)
-        lastEdit_[k][aspect] = ++edits_;
+    if (k < 0 || k >= kMaxControls)
+        return;
+    if (std::exchange(codeSets_[std::size_t(k)][aspect], false))
+        return;
+    lastEdit_[k][aspect] = ++edits_;
 }
 
 bool TformFXParameters::changedAfter(int k, Aspect aspect, EditMark mark) const
@@ -93,8 +101,35 @@ void TformFXParameters::OnClose()
 
 void TformFXParameters::destroyControls()
 {
-    // The tables' guarded pointers empty themselves.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    const QList<QWidget *> controls = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    // A control whose own signal is being handled is on the stack (the
+    // failure box of its send may be up): it goes when that handler returns.
+    if (handling_ == 0) {
+        qDeleteAll(controls);  // the tables' guarded pointers empty themselves
+        return;
+    }
+    for (QWidget *control : controls) {
+        control->hide();
+        control->disconnect(this);
+        control->setParent(nullptr);
+        retired_.emplace_back(control);
+    }
+    PotTrackBars.fill(nullptr);
+    SwitchControls.fill(nullptr);
+    MultiSwitchBoxes.fill(nullptr);
+    NameLabels.fill(nullptr);
+    SwitchStateLabels.fill(nullptr);
+    AssignBoxes.fill(nullptr);
+    ReverseCheckBoxes.fill(nullptr);
+    for (auto *table : {&MinButtons, &MaxButtons, &ClearButtons})
+        table->fill(nullptr);
+    DividerLine = nullptr;
+}
+
+void TformFXParameters::deleteRetired()
+{
+    for (const QPointer<QWidget> &control : std::exchange(retired_, {}))
+        delete control.data();
 }
 
 void TformFXParameters::EnableDisableControls(bool enable)

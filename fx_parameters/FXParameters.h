@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct FXParametersContext;
 class ParameterSwitch;
@@ -98,6 +99,7 @@ private:
     void OnShow();
     void OnClose();
     void destroyControls();
+    void deleteRetired();
 
     void LoadControlLayout();
     void LoadParameterAddresses();
@@ -135,13 +137,19 @@ private:
     enum Aspect { ValueAspect, AssignmentAspect, ReverseAspect, LimitsAspect, kAspects };
     void userChanged(int k, Aspect aspect);
     bool changedAfter(int k, Aspect aspect, EditMark mark) const;
-    // While code sets the controls, their change events are no edits of the user's.
+    // While code sets an aspect of control k, the one change event that
+    // raises is no edit of the user's. Only that one: setting a control may
+    // send, and in the failure box of that send the user may change any
+    // control, that one included.
     struct Applying {
-        explicit Applying(TformFXParameters &window) : window(window) { ++window.applying_; }
-        ~Applying() { --window.applying_; }
+        Applying(TformFXParameters &window, int k, Aspect aspect) : flag(window.codeSets_[std::size_t(k)][aspect])
+        {
+            flag = true;
+        }
+        ~Applying() { flag = false; }
         Applying(const Applying &) = delete;
         Applying &operator=(const Applying &) = delete;
-        TformFXParameters &window;
+        bool &flag;
     };
 
     // A control's slot: the handler for `sender`, inside the guard every handler runs in.
@@ -154,7 +162,9 @@ private:
     const FXParametersContext &ctx_;
     quint64 showing_ = 0;
     EditMark edits_ = 0;
-    int applying_ = 0;
+    std::array<std::array<bool, kAspects>, kMaxControls> codeSets_{};
+    int handling_ = 0;  // control handlers on the stack
+    std::vector<QPointer<QWidget>> retired_;  // closed while a handler of theirs ran
     std::array<std::array<EditMark, kAspects>, kMaxControls> lastEdit_{};
 };
 

@@ -52,7 +52,6 @@ void TformFXParameters::ApplyAssignments(EditMark readAt)
     if (!reply.whole)
         return;
 
-    const Applying applying(*this);
     // A choice the user made after the read started stays, with its column.
     const auto kept = [&](int c) { return c < count && changedAfter(c, AssignmentAspect, readAt); };
     for (int c = 0; c < protocol::kMaxControls; ++c) {
@@ -73,6 +72,7 @@ void TformFXParameters::ApplyAssignments(EditMark readAt)
                 continue;
             if (AssignBoxes[c]) {
                 // Its change event records the choice, as a user's would.
+                const Applying applying(*this, c, AssignmentAspect);
                 AssignBoxes[c]->setCurrentIndex(r);
             } else {
                 for (auto &row : fx.AssignTable)
@@ -83,8 +83,10 @@ void TformFXParameters::ApplyAssignments(EditMark readAt)
         }
     }
     for (int c = 0; c < count; ++c) {
-        if (AssignBoxes[c] && !kept(c) && AssignBoxes[c]->currentIndex() == protocol::kNotAssigned)
+        if (AssignBoxes[c] && !kept(c) && AssignBoxes[c]->currentIndex() == protocol::kNotAssigned) {
+            const Applying applying(*this, c, AssignmentAspect);
             AssignBoxes[c]->setCurrentIndex(-1);
+        }
     }
 }
 
@@ -95,12 +97,13 @@ void TformFXParameters::ApplyReverseFlags(EditMark readAt)
     const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, count);
     if (!reply.whole)
         return;
-    const Applying applying(*this);
     for (int k = 0; k < count; ++k) {
         if (changedAfter(k, ReverseAspect, readAt))
             continue;
         fx.ReverseFlags[k] = reply.reverse[k];
-        if (ReverseCheckBoxes[k])
+        if (ReverseCheckBoxes[k]) {
+            const Applying applying(*this, k, ReverseAspect);
             ReverseCheckBoxes[k]->setChecked(fx.ReverseFlags[k]);
+        }
     }
 }

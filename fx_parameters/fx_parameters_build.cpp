@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -37,7 +38,18 @@ Control *place(Control *control, int x, std::uint32_t row, int width)
 
 std::function<void()> TformFXParameters::guardedSlot(void (TformFXParameters::*handle)(QObject *), QObject *sender)
 {
-    return [this, handle, sender] { guarded(ctx_.dialogs, [&] { (this->*handle)(sender); }); };
+    return [this, handle, sender] {
+        ++handling_;
+        guarded(ctx_.dialogs, [&] { (this->*handle)(sender); });
+        // The control's own code may still be on the stack above this
+        // handler: the controls closed meanwhile go from the event loop.
+        if (--handling_ == 0 && !retired_.empty()) {
+            QTimer::singleShot(0, this, [this] {
+                if (handling_ == 0)
+                    deleteRetired();
+            });
+        }
+    };
 }
 
 void TformFXParameters::LoadControlLayout()

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <functional>
+
 void TformFXParameters::PotParameterChange(QObject *sender)
 {
     if (ctx_.main.LiveRequest)
@@ -98,7 +100,6 @@ void TformFXParameters::ApplyParameterValues(EditMark readAt)
     const protocol::ReadBack reply = protocol::DecodeReadReply(ctx_.main.PedalData, static_cast<int>(count));
     // A reply too short for every control is not applied at all.
     if (reply.values) {
-        const Applying applying(*this);
         // What the user set after the read started is newer than the answer:
         // it stays on screen, what was sent for it stands, and the table holds it.
         const auto kept = [&](std::uint32_t k) { return changedAfter(static_cast<int>(k), ValueAspect, readAt); };
@@ -109,22 +110,34 @@ void TformFXParameters::ApplyParameterValues(EditMark readAt)
         }
         fx.PedalValues = values;
         // Setting a control may send and so run a failure box's event loop:
-        // the window can close meanwhile, and its tables then hold nothing.
+        // the window can close meanwhile, and its tables then hold nothing,
+        // or be shown again, with controls the answer is not for.
+        const quint64 shown = showing_;
+        const auto set = [&](std::uint32_t k, const std::function<void()> &apply) {
+            if (showing_ == shown && !kept(k)) {
+                const Applying applying(*this, static_cast<int>(k), ValueAspect);
+                apply();
+            }
+        };
         const std::uint32_t potsEnd = fx.PotCount;
         const std::uint32_t switchesEnd = fx.PotCount + fx.SwitchCount;
         for (std::uint32_t k = 0; k < potsEnd; ++k) {
-            if (PotTrackBars[k] && !kept(k))
-                PotTrackBars[k]->setValue(values[k]);  // kept within 0 to 1023
+            if (PotTrackBars[k])
+                set(k, [&] { PotTrackBars[k]->setValue(values[k]); });  // kept within 0 to 1023
         }
         for (std::uint32_t k = potsEnd; k < switchesEnd; ++k) {
-            if (SwitchControls[k] && values[k] >= 0 && !kept(k))
-                SwitchControls[k]->setChecked(values[k] > 0);
-            UpdateSwitchStateLabel(static_cast<int>(k));
+            if (SwitchControls[k] && values[k] >= 0)
+                set(k, [&] { SwitchControls[k]->setChecked(values[k] > 0); });
+            if (showing_ == shown)
+                UpdateSwitchStateLabel(static_cast<int>(k));
         }
         for (std::uint32_t k = switchesEnd; k < count; ++k) {
-            if (MultiSwitchBoxes[k] && !kept(k))
-                MultiSwitchBoxes[k]->setCurrentIndex(
-                    protocol::params::SelectorIndexForValue(values[k], fx.MultiOptionCount[k]));
+            if (MultiSwitchBoxes[k]) {
+                set(k, [&] {
+                    MultiSwitchBoxes[k]->setCurrentIndex(
+                        protocol::params::SelectorIndexForValue(values[k], fx.MultiOptionCount[k]));
+                });
+            }
         }
     }
     emit parameterValuesApplied();
