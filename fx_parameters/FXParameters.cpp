@@ -82,6 +82,7 @@ void TformFXParameters::OnShow()
     CreateDividerLine();
     CreateReverseCheckBoxes();
     CreateMinMaxButtons();
+    OrderTabsByRow();
 }
 
 void TformFXParameters::OnClose()
