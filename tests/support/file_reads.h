@@ -6,27 +6,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
-// Whether anything was read from a file since the last question (or since the
-// watch began): the kernel reports every read, of a byte or of gigabytes, so a
-// refusal that comes only after the file was read shows, whatever its size.
-class FileReads {
+// Whether the kernel reported any of `events` on a file since the last
+// question (or since the watch began).
+class FileEvents {
 public:
-    explicit FileReads(const QString &path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    FileEvents(const QString &path, std::uint32_t events) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         EXPECT_GE(fd_, 0) << "inotify";
-        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_ACCESS), 0)
+        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(path).constData(), events), 0)
             << "watch " << path.toStdString();
     }
-    ~FileReads()
+    ~FileEvents()
     {
         if (fd_ >= 0)
             close(fd_);
     }
-    FileReads(const FileReads &) = delete;
-    FileReads &operator=(const FileReads &) = delete;
+    FileEvents(const FileEvents &) = delete;
+    FileEvents &operator=(const FileEvents &) = delete;
 
     bool any() const
     {
@@ -36,6 +37,20 @@ public:
 
 private:
     int fd_;
+};
+
+// Whether anything was read from a file: the kernel reports every read, of a
+// byte or of gigabytes, so a refusal that comes only after the file was read
+// shows, whatever its size.
+class FileReads : public FileEvents {
+public:
+    explicit FileReads(const QString &path) : FileEvents(path, IN_ACCESS) {}
+};
+
+// Whether a file was opened at all: opening a pipe waits for its other end.
+class FileOpens : public FileEvents {
+public:
+    explicit FileOpens(const QString &path) : FileEvents(path, IN_OPEN) {}
 };
 
 // A file whose size says more than it holds: a kernel attribute says 4096
