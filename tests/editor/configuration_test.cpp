@@ -7,11 +7,8 @@
 #include <QTimer>
 
 #include <functional>
-#include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -146,21 +143,9 @@ TEST_F(ConfigurationTest, LoadSaysWhatStandsWhereTheFileBelongs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QFileInfo there(path);
-        if (there.isDir() && !there.isSymLink())
-            ASSERT_TRUE(QDir(path).removeRecursively());
-        else if (there.exists() || there.isSymLink())
-            ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(removeWhatIsAt(path));
         ASSERT_TRUE(c.make());
-        // Held open at both ends, a pipe the editor opened would not hold the test up.
-        const QByteArray name = QFile::encodeName(path);
-        struct stat status {};
-        const bool pipe = ::lstat(name.constData(), &status) == 0 && S_ISFIFO(status.st_mode);
-        const int held = pipe ? ::open(name.constData(), O_RDWR | O_NONBLOCK) : -1;
-        ASSERT_EQ(pipe, held >= 0);
-        std::optional<FileOpens> opens;
-        if (pipe)
-            opens.emplace(path);
+        const EndingPipe pipe(path);
         dialogs.clear();
 
         main().menuLoadConfiguration->trigger();
@@ -168,10 +153,7 @@ TEST_F(ConfigurationTest, LoadSaysWhatStandsWhereTheFileBelongs)
         const auto only = [](const QString &text) { return text.isEmpty() ? QStringList() : QStringList{text}; };
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), only(c.message));
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), only(c.error));
-        if (pipe) {
-            EXPECT_FALSE(opens->any());
-            ::close(held);
-        }
+        EXPECT_FALSE(pipe.opened());
     }
 }
 
