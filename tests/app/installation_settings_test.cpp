@@ -67,7 +67,11 @@ TEST(InstallationSettings, SimulatedPedalCanStartInItsBootloader)
     const struct {
         const char *line;
         bool bootloader;
-    } cases[] = {{"bootloader=true", true}, {"bootloader=false", false}, {"", false}};
+    } cases[] = {{"bootloader=true", true},
+                 {"bootloader=false", false},
+                 {"", false},
+                 // as the README's firmware walk-through has it added at the end
+                 {"trace_file=\n[simulated]\nbootloader=true", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         QTemporaryDir dir;
