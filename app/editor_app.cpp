@@ -40,6 +40,9 @@ EditorApp::EditorApp(usb::Driver &driver, DialogService &dialogService, Installa
                      &TformMain::parameterValuesApplied);
     QObject::connect(formFirmwareUpgrade.get(), &TformFirmwareUpgrade::runningChanged, formMain.get(),
                      &TformMain::firmwareRunChanged);
+    // The program starts all the same, with the defaults: the log says why.
+    if (!settings.notRead.isEmpty())
+        PrintLog(settings.notRead);
 }
 
 EditorApp::~EditorApp()

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Settings of the installation, from KALVEN_Editor.ini beside the executable.
-// A missing or unreadable file means the defaults.
+// A missing file means the defaults; so does one that cannot be read, with
+// the reason kept for the log.
 struct InstallationSettings {
     enum class Backend { Ftdi, Simulated };
 
@@ -11,6 +12,7 @@ struct InstallationSettings {
     QString traceFile;    // simulated pedal: wire trace, empty for none
     bool simulatedBootloader = false;  // the simulated pedal starts in its bootloader
     QString versionHost;  // host of the version check, empty for no check
+    QString notRead;      // why a file there was not read, empty when it was or none is there
 
     static InstallationSettings load(const QString &iniPath);
     static QString defaultPath();  // beside the executable

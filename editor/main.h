@@ -159,6 +159,9 @@ private:
     void categoryItemClicked(const QListWidgetItem *item);
     void categoryKeyPressed(QKeyEvent *event);
     void categoryClick(int index);
+    // A category's effects listed and the category current, as its click
+    // leaves them, without the click's boxes.
+    void listCategory(int index);
     void FillEffectList();
     void placeParameterWindow();
     // (ControlCount + 2) x 25 + 10 high, placed again for that height.

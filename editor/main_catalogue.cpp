@@ -41,7 +41,10 @@ void TformMain::categoryKeyPressed(QKeyEvent *event)
     QListWidget *list = ui->lstCategory;
     const int before = selectedRow(list);
     // The list's own keys move the highlight (arrows, Home, End, the page
-    // keys, a letter); a key it ignores still goes on to the window.
+    // keys, a letter), and Tab moves the keyboard on. A key the list leaves
+    // ignored (Escape, a function key) still goes on to the window: the
+    // toolkit hands an ignored key to the parent even when the filter that
+    // delivered it here ends its way to the list.
     static_cast<QObject *>(list)->event(event);
     // Return and Space choose the current category, also where nothing
     // moved: when Tab has just reached the list, its first row is current
@@ -52,10 +55,15 @@ void TformMain::categoryKeyPressed(QKeyEvent *event)
         list->setCurrentItem(list->currentItem());  // selects it
         event->accept();
     }
-    // The highlighted category is the one listed, as if it had been clicked.
     const int row = selectedRow(list);
-    if (row >= 0 && (row != before || choose))
+    if (row < 0)
+        return;
+    // A choice runs the category's click; a highlight that only passes by
+    // lists its effects, without the boxes a click shows.
+    if (choose)
         guarded(ctx_.dialogs, [this, list, row] { categoryItemClicked(list->item(row)); });
+    else if (row != before)
+        guarded(ctx_.dialogs, [this, row] { listCategory(row); });
 }
 
 void TformMain::lstGainClick() { categoryClick(0); }
@@ -68,11 +76,7 @@ void TformMain::lstOtherClick() { categoryClick(6); }
 
 void TformMain::categoryClick(int index)
 {
-    ui->lstEffects->clear();
-    ctx_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[index]));
-    FillEffectList();
-    ctx_.main.CurrentCategory = MainUnit::CategoryNames[index];
-
+    listCategory(index);
     if (index == MainUnit::kImpulseResponseCategory) {
         ctx_.dialogs.message(QStringLiteral(
             "How to load an impulse response:\r\n"
@@ -81,6 +85,14 @@ void TformMain::categoryClick(int index)
             "3) Click UPLOAD SELECTED EFFECT button\r\n"
             "Works best with 48kHz sampling rate at a bitrate of 24 or 32 bit"));
     }
+}
+
+void TformMain::listCategory(int index)
+{
+    ui->lstEffects->clear();
+    ctx_.LoadResourceLines(EffectResourceName(MainUnit::CategoryNames[index]));
+    FillEffectList();
+    ctx_.main.CurrentCategory = MainUnit::CategoryNames[index];
 }
 
 void TformMain::FillEffectList()

@@ -83,11 +83,21 @@ void TformMain::menuLoadConfigurationClick()
     const QString path = configurationFilePath();
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo there(path);
+    const QString fileName = there.fileName();
+    // A link that leads nowhere is something there all the same.
+    if (!there.exists() && !there.isSymLink()) {
         ctx_.dialogs.message(QStringLiteral("No configuration file has been saved for ") + ctx_.main.SelectedEffectName);
         return;
     }
-    const QString fileName = QFileInfo(path).fileName();
+    // Nothing but a file is opened: opening a pipe waits for a writer.
+    if (!there.isFile()) {
+        const QString what = there.isDir()     ? QStringLiteral("a folder")
+                             : !there.exists() ? QStringLiteral("a link that leads nowhere")
+                                               : QStringLiteral("a device or a pipe");
+        throw protocol::EditorError(
+            QStringLiteral("%1 is not a configuration file: it is %2. Nothing was loaded.").arg(fileName, what));
+    }
     const BoundedFile file = readBoundedFile(path, protocol::kConfigurationFileLimit);
     if (file.outcome == BoundedFile::Outcome::TooLarge) {
         throw protocol::EditorError(QStringLiteral("%1 holds %2 bytes, more than any configuration file (at most %3): "

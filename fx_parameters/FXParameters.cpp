@@ -90,6 +90,7 @@ void TformFXParameters::OnShow()
     CreateDividerLine();
     CreateReverseCheckBoxes();
     CreateMinMaxButtons();
+    OrderTabsByRow();
 }
 
 void TformFXParameters::OnClose()

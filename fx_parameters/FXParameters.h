@@ -111,6 +111,8 @@ private:
     void CreateDividerLine();
     void CreateReverseCheckBoxes();
     void CreateMinMaxButtons();
+    // Tab follows the rows as drawn, left to right, row after row.
+    void OrderTabsByRow();
 
     void PotParameterChange(QObject *sender);
     void SwitchParameterClick(QObject *sender);

@@ -210,3 +210,29 @@ void TformFXParameters::CreateMinMaxButtons()
         }
     }
 }
+
+void TformFXParameters::OrderTabsByRow()
+{
+    const FXParametersUnit &fx = ctx_.fx;
+    QWidget *previous = nullptr;
+    const auto next = [&previous](QWidget *control) {
+        if (!control)
+            return;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    };
+    for (std::uint32_t k = 0; k < fx.ControlCount; ++k) {
+        if (k < fx.PotCount)
+            next(PotTrackBars[k]);
+        else if (k < fx.PotCount + fx.SwitchCount)
+            next(SwitchControls[k]);
+        else
+            next(MultiSwitchBoxes[k]);
+        next(AssignBoxes[k]);
+        next(ReverseCheckBoxes[k]);
+        next(MinButtons[k]);
+        next(MaxButtons[k]);
+        next(ClearButtons[k]);
+    }
+}

@@ -514,6 +514,8 @@ def style_sheet(n):
     # A window is opaque on screen, where transparent shows black: under the
     # transparent style's dark text the windows keep the toolkit's colour.
     window = "" if bg is None else f"background-color: {back}; "
+    # A pop-up is a window of its own: it keeps the toolkit's colour as well.
+    popup = "" if bg is None else f"background-color: {panel}; "
     rules = f"""{header}
 QWidget {{ {window}color: {fore}; }}
 QLabel {{ background-color: transparent; color: {fore}; }}
@@ -529,7 +531,7 @@ QListWidget:disabled {{ color: {muted}; border-color: {dim}; }}
 QComboBox {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; padding: 2px 6px; }}
 QComboBox:focus {{ border-color: {focus}; }}
 QComboBox:disabled {{ color: {muted}; border-color: {dim}; }}
-QComboBox QAbstractItemView {{ background-color: {panel}; color: {fore}; selection-background-color: {acc}; selection-color: {on_accent}; }}
+QComboBox QAbstractItemView {{ {popup}color: {fore}; selection-background-color: {acc}; selection-color: {on_accent}; }}
 QCheckBox {{ background-color: transparent; color: {fore}; }}
 QCheckBox:disabled {{ color: {muted}; }}
 QCheckBox::indicator {{ width: 12px; height: 12px; background-color: {panel}; border: 1px solid {border}; }}
@@ -547,7 +549,7 @@ QSlider::handle:horizontal {{ background: {acc_grad}; border: 1px solid {border}
 QSlider::handle:horizontal:disabled {{ background: {dim}; border-color: {dim}; }}
 QMenuBar {{ background-color: {back}; color: {fore}; }}
 QMenuBar::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
-QMenu {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}
+QMenu {{ {popup}color: {fore}; border: 1px solid {border}; }}
 QMenu::item:selected {{ background: {acc_grad}; color: {on_accent}; }}
 QMenu::item:disabled {{ color: {muted}; }}
 QPlainTextEdit {{ background-color: {panel}; color: {fore}; border: 1px solid {border}; }}

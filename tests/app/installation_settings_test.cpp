@@ -1,6 +1,8 @@
 #include "app/driver_factory.h"
 #include "app/installation_settings.h"
 #include "pedal_sim/simulated_pedal.h"
+#include "support/editor_fixture.h"
+#include "support/file_reads.h"
 #include "support/qt_printers.h"
 #include "usb_link/libftdi_driver.h"
 
@@ -10,6 +12,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,7 +67,11 @@ TEST(InstallationSettings, SimulatedPedalCanStartInItsBootloader)
     const struct {
         const char *line;
         bool bootloader;
-    } cases[] = {{"bootloader=true", true}, {"bootloader=false", false}, {"", false}};
+    } cases[] = {{"bootloader=true", true},
+                 {"bootloader=false", false},
+                 {"", false},
+                 // as the README's firmware walk-through has it added at the end
+                 {"trace_file=\n[simulated]\nbootloader=true", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         QTemporaryDir dir;
@@ -88,6 +99,68 @@ TEST(InstallationSettings, UnknownBackendFallsBackToTheRealPedal)
     QTemporaryDir dir;
     const InstallationSettings settings = InstallationSettings::load(writeIni(dir, "[usb]\nbackend=serial\n"));
     EXPECT_EQ(settings.backend, InstallationSettings::Backend::Ftdi);
+}
+
+// The settings are read only from a file of a few kilobytes at most: a
+// larger one is not read, nothing else is opened (a pipe would hold the start
+// up for good), and the editor starts with the defaults and says why in its log.
+TEST(InstallationSettings, OnlyAFileOfASaneSizeIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KALVEN_Editor.ini"));
+    const QByteArray text = "[usb]\nbackend=simulated\n[version_check]\nhost=h\n";
+    const auto file = [&](qint64 size, bool sparse) {
+        return [&, size, sparse] {
+            QFile ini(path);
+            if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+                return false;
+            if (sparse)
+                return ini.resize(size);
+            return ini.write(QByteArray(size - text.size(), '\n')) == size - text.size();
+        };
+    };
+    const QString defaults = QStringLiteral("; the default settings are used");
+    const QString notAFile = path + QStringLiteral(" is a folder, a device or a pipe, not a file") + defaults;
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+        QString notRead;  // empty: read
+    } cases[] = {
+        {"a file", file(text.size(), false), ""},
+        {"64 KB", file(64 * 1024, false), ""},
+        {"a byte more", file(64 * 1024 + 1, false),
+         path + QStringLiteral(" holds 65537 bytes, more than any settings file (at most 64 kB)") + defaults},
+        {"1 GB", file(qint64(1) << 30, true),
+         path + QStringLiteral(" holds 1073741824 bytes, more than any settings file (at most 64 kB)") + defaults},
+        {"a pipe", [&] { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, notAFile},
+        {"a folder", [&] { return QDir().mkdir(path); }, notAFile},
+        {"a link to an endless device", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }, notAFile},
+        {"a link that leads nowhere", [&] { return QFile::link(dir.filePath(QStringLiteral("gone.ini")), path); },
+         QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(path) + defaults},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removeWhatIsAt(path));
+        ASSERT_TRUE(c.make());
+        const EndingPipe pipe(path);
+        std::optional<FileReads> reads;
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+            reads.emplace(path);
+
+        const InstallationSettings settings = InstallationSettings::load(path);
+
+        EXPECT_EQ(settings.notRead, c.notRead);
+        const bool read = c.notRead.isEmpty();
+        EXPECT_EQ(settings.backend, read ? InstallationSettings::Backend::Simulated : InstallationSettings::Backend::Ftdi);
+        EXPECT_EQ(settings.versionHost, read ? QStringLiteral("h") : QString());
+        if (reads)
+            EXPECT_EQ(reads->any(), read);
+        EXPECT_FALSE(pipe.opened());
+
+        EditorRig editor;
+        editor.start(settings);
+        EXPECT_EQ(editor.log().filter(QStringLiteral("the default settings are used")).size(), read ? 0 : 1);
+    }
 }
 
 // run-editor.sh --simulated and --ftdi set the backend through this script.
@@ -135,8 +208,15 @@ TEST(InstallationSettings, TheStartScriptSetsTheBackendOnceAndKeepsTheRest)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString ini = c.before.isNull() ? dir.filePath(QStringLiteral("KALVEN_Editor.ini")) : writeIni(dir, c.before);
+        const InstallationSettings before = InstallationSettings::load(ini);
         EXPECT_EQ(setBackend(ini, "simulated"), c.after);
-        EXPECT_EQ(InstallationSettings::load(ini).backend, InstallationSettings::Backend::Simulated);
+        const InstallationSettings after = InstallationSettings::load(ini);
+        EXPECT_EQ(after.backend, InstallationSettings::Backend::Simulated);
+        // The editor reads the other settings as before.
+        EXPECT_EQ(after.traceFile, before.traceFile);
+        EXPECT_EQ(after.simulatedBootloader, before.simulatedBootloader);
+        EXPECT_EQ(after.versionHost, before.versionHost);
+        EXPECT_TRUE(after.notRead.isEmpty());
         setBackend(ini, "ftdi");
         EXPECT_EQ(InstallationSettings::load(ini).backend, InstallationSettings::Backend::Ftdi);
     }

@@ -4,6 +4,10 @@
 #include "window_context/handler_guard.h"
 #include "window_context/resource_lines.h"
 
+#include <QKeySequence>
+
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -296,27 +300,95 @@ TEST_F(CategoryKeysTest, EveryKeyThatMovesTheHighlightListsItsCategory)
     }
 }
 
-// The arrows move on from a category the mouse chose. Passing over Impulse
-// Response runs its click as the mouse would, with its message each time.
+// The arrows move on from a category the mouse chose.
 TEST_F(CategoryKeysTest, ArrowsGoOnFromAClickedCategory)
 {
     clickRow(ui().lstCategory, 4);
     expectListed(QStringLiteral("Dynamic"));
-    const struct {
-        Qt::Key key;
-        const char *listed;
-        int boxes;  // how-to messages shown so far
-    } steps[] = {
-        {Qt::Key_Down, "Impulse Response", 1},
-        {Qt::Key_Down, "Other", 1},
-        {Qt::Key_Up, "Impulse Response", 2},
-        {Qt::Key_Up, "Dynamic", 2},
+    for (const auto &[key, listed] : {std::pair{Qt::Key_Down, "Impulse Response"}, std::pair{Qt::Key_Down, "Other"},
+                                      std::pair{Qt::Key_Up, "Impulse Response"}, std::pair{Qt::Key_Up, "Dynamic"}}) {
+        SCOPED_TRACE(listed);
+        press(key);
+        expectListed(QString::fromLatin1(listed));
+    }
+}
+
+// Impulse Response's how-to box comes once each time the user chooses the
+// category: a click, Return, Enter or Space. A highlight that passes over it
+// or stops there, by whatever key, only lists its effects.
+TEST_F(CategoryKeysTest, TheHowToBoxComesWhenImpulseResponseIsChosen)
+{
+    const auto hold = [this](Qt::Key key, int repeats) {
+        for (int i = 0; i < repeats; ++i)
+            QTest::keyPress(ui().lstCategory, key);
+        QTest::keyRelease(ui().lstCategory, key);
     };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(step.listed);
-        press(step.key);
-        expectListed(QString::fromLatin1(step.listed));
-        EXPECT_EQ(dialogs.texts(), QStringList(step.boxes, kHowToLoadIR));
+    const auto arrowToIR = [this] {
+        for (int i = 0; i < 5; ++i)
+            press(Qt::Key_Down);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> keys;
+        const char *listed;
+        int boxes;
+    } cases[] = {
+        {"Down held through the list", [&] { hold(Qt::Key_Down, 6); }, "Other", 0},
+        {"Down held, then Up held back", [&] { hold(Qt::Key_Down, 6); hold(Qt::Key_Up, 6); }, "Gain", 0},
+        {"the arrows stopping there", arrowToIR, "Impulse Response", 0},
+        {"End, then Up", [&] { press(Qt::Key_End); press(Qt::Key_Up); }, "Impulse Response", 0},
+        {"Page Down, then Up", [&] { press(Qt::Key_PageDown); press(Qt::Key_Up); }, "Impulse Response", 0},
+        {"its letter", [&] { press(Qt::Key_I); }, "Impulse Response", 0},
+        {"Return", [&] { arrowToIR(); press(Qt::Key_Return); }, "Impulse Response", 1},
+        {"Enter", [&] { arrowToIR(); press(Qt::Key_Enter); }, "Impulse Response", 1},
+        {"Space", [&] { arrowToIR(); press(Qt::Key_Space); }, "Impulse Response", 1},
+        {"Return, then Down", [&] { arrowToIR(); press(Qt::Key_Return); press(Qt::Key_Down); }, "Other", 1},
+        {"Space twice", [&] { arrowToIR(); press(Qt::Key_Space); press(Qt::Key_Space); }, "Impulse Response", 2},
+        {"a click", [&] { clickRow(ui().lstCategory, 5); }, "Impulse Response", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startAndTabToCategories();
+        c.keys();
+        expectListed(QString::fromLatin1(c.listed));
+        EXPECT_EQ(dialogs.texts(), QStringList(c.boxes, kHowToLoadIR));
+    }
+}
+
+// Keys the lists do not use go on to the window; the keys they use stay
+// with them.
+TEST_F(CategoryKeysTest, KeysTheListsLeaveGoOnToTheWindow)
+{
+    struct KeysSeen : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                keys << static_cast<QKeyEvent *>(event)->key();
+            return false;
+        }
+    } window;
+    main().installEventFilter(&window);
+    const struct {
+        QListWidget *list;
+        Qt::Key key;
+        bool onToTheWindow;
+    } cases[] = {
+        {ui().lstCategory, Qt::Key_Escape, true}, {ui().lstCategory, Qt::Key_F5, true},
+        {ui().lstCategory, Qt::Key_Down, false},  {ui().lstCategory, Qt::Key_Return, false},
+        {ui().lstCategory, Qt::Key_Tab, false},   {ui().lstEffects, Qt::Key_Escape, true},
+        {ui().lstEffects, Qt::Key_F5, true},      {ui().lstEffects, Qt::Key_Down, false},
+        {ui().lstEffects, Qt::Key_Tab, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " on " + c.list->objectName().toStdString());
+        c.list->setFocus(Qt::OtherFocusReason);
+        window.keys.clear();
+        QTest::keyClick(c.list, c.key);
+        EXPECT_EQ(window.keys, c.onToTheWindow ? QList<int>{c.key} : QList<int>{});
+        // Tab moves the keyboard from one list to the other.
+        if (c.key == Qt::Key_Tab)
+            EXPECT_FALSE(c.list->hasFocus());
     }
 }
 

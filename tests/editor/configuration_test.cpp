@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 class ConfigurationTest : public PedalRoundTripTest {
@@ -100,9 +104,57 @@ TEST_F(ConfigurationTest, AFileThatCannotBeWrittenIsReported)
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Error saving file: "))) << dialogs.texts()[0].toStdString();
 
-    dialogs.clear();
-    main().menuLoadConfiguration->trigger();
-    EXPECT_EQ(dialogs.texts(), QStringList{"No configuration file has been saved for Fuzz"});
+}
+
+// Load tells nothing there from something there that is no configuration
+// file, and opens nothing but a file: a pipe would hold the window for good.
+TEST_F(ConfigurationTest, LoadSaysWhatStandsWhereTheFileBelongs)
+{
+    runOnPedal(Gain, QStringLiteral("Fuzz"));
+    const QString path = filePath(QStringLiteral("Fuzz"));
+    const QString saved = documentsPath(QStringLiteral("KALVEN/saved.txt"));
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n2\n3\n0\nNA\nNA\nNA\nNA\nF\nF\nF\nF\n1\n1\n1\n100\n100\n100\n");
+    }
+    const QString folder = documentsPath(QStringLiteral("KALVEN/a folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto notAConfiguration = [](const char *what) {
+        return QStringLiteral("Fuzz.txt is not a configuration file: it is %1. Nothing was loaded.")
+            .arg(QLatin1String(what));
+    };
+    const struct {
+        const char *what;
+        std::function<bool()> make;  // what stands at the file's place
+        QString message;
+        QString error;
+    } cases[] = {
+        {"nothing", [] { return true; }, "No configuration file has been saved for Fuzz", ""},
+        {"a folder", [&] { return QDir().mkpath(path); }, "", notAConfiguration("a folder")},
+        {"a link to a folder", [&] { return QFile::link(folder, path); }, "", notAConfiguration("a folder")},
+        {"a pipe", [&] { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, "",
+         notAConfiguration("a device or a pipe")},
+        {"a link to an endless device", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }, "",
+         notAConfiguration("a device or a pipe")},
+        {"a link that leads nowhere", [&] { return QFile::link(documentsPath(QStringLiteral("gone.txt")), path); }, "",
+         notAConfiguration("a link that leads nowhere")},
+        {"a link to a saved file", [&] { return QFile::link(saved, path); }, "FX Configuration File Loaded", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removeWhatIsAt(path));
+        ASSERT_TRUE(c.make());
+        const EndingPipe pipe(path);
+        dialogs.clear();
+
+        main().menuLoadConfiguration->trigger();
+
+        const auto only = [](const QString &text) { return text.isEmpty() ? QStringList() : QStringList{text}; };
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), only(c.message));
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), only(c.error));
+        EXPECT_FALSE(pipe.opened());
+    }
 }
 
 TEST_F(ConfigurationTest, LoadPutsTheWindowAndThePedalBack)

@@ -2,6 +2,9 @@
 
 #include "protocol/parameter_values.h"
 
+#include <string>
+#include <vector>
+
 // The editor by keys alone, as a user without a mouse drives it: Tab to a
 // control, arrows, Home and Space. What the pedal receives is checked
 // byte for byte.
@@ -132,6 +135,95 @@ TEST_F(KeyboardTest, AButtonKeepsTheKeyboardThroughItsOwnRest)
     press(Qt::Key_Space);
     EXPECT_TRUE(ui().btnRequest->isEnabled());
     EXPECT_FALSE(ui().btnRequest->hasFocus());
+}
+
+struct TabStop {
+    std::string name;
+    QWidget *control;
+};
+
+// Tab from each control reaches the next one of the order, the last the
+// first again, and Shift+Tab goes back the same way.
+void expectTabOrder(const std::vector<TabStop> &order)
+{
+    const auto name = [&order](const QWidget *control) -> std::string {
+        for (const TabStop &stop : order) {
+            if (stop.control == control)
+                return stop.name;
+        }
+        return control ? control->metaObject()->className() : "nothing";
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const TabStop &from = order[i];
+        const TabStop &to = order[(i + 1) % order.size()];
+        ASSERT_TRUE(from.control && from.control->isEnabled()) << from.name;
+        from.control->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(from.control->hasFocus()) << from.name;
+        QTest::keyClick(from.control, Qt::Key_Tab);
+        EXPECT_EQ(name(QApplication::focusWidget()), to.name) << "Tab from " << from.name;
+        to.control->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(to.control, Qt::Key_Backtab);
+        EXPECT_EQ(name(QApplication::focusWidget()), from.name) << "Shift+Tab from " << to.name;
+    }
+}
+
+// The keyboard goes the way the eye reads: the lists on the right, where an
+// effect is chosen, then the buttons on the left from top to bottom.
+TEST_F(KeyboardTest, TabInTheMainWindowFollowsTheScreen)
+{
+    selectEffect(Synthesis, QStringLiteral("Arpeggiator"));
+    ui().btnUpload->click();
+    ui().btnOpenEffect->click();
+    ui().btnRequest->click();  // every button enabled
+    activate(&main());
+    expectTabOrder({
+        {"category list", ui().lstCategory},
+        {"effect list", ui().lstEffects},
+        {"Upload Selected Effect", ui().btnUpload},
+        {"Open FX", ui().btnOpenEffect},
+        {"Request", ui().btnRequest},
+        {"Assign", ui().btnAssign},
+        {"Store Settings On Pedal", ui().btnStoreSettingsOnPedal},
+        {"?", ui().btnGetFXInfo},
+    });
+}
+
+// Row by row as drawn: the row's knob, switch or selector, its assignment,
+// its Reverse box, then a knob's MIN, MAX and C.
+TEST_F(KeyboardTest, TabInTheParameterWindowFollowsTheRows)
+{
+    showEffect(Synthesis, QStringLiteral("Arpeggiator"));  // four knobs, a switch, a selector
+    TformFXParameters &w = window();
+    ASSERT_EQ(app->fx.ControlCount, 6u);
+    for (std::uint32_t k = 0; k < app->fx.PotCount; ++k) {
+        for (QPushButton *button : {w.MinButtons[k].data(), w.MaxButtons[k].data(), w.ClearButtons[k].data()})
+            button->setEnabled(true);  // as when the knob is assigned
+    }
+    activate(&w);
+    std::vector<TabStop> order;
+    const auto row = [&](int k, const std::string &control, QWidget *widget) {
+        const std::string n = std::to_string(k);
+        order.insert(order.end(), {{control + " " + n, widget},
+                                   {"assignment " + n, w.AssignBoxes[k]},
+                                   {"Reverse " + n, w.ReverseCheckBoxes[k]}});
+    };
+    for (int k = 0; k < 4; ++k) {
+        row(k, "knob", w.PotTrackBars[k]);
+        const std::string n = std::to_string(k);
+        order.insert(order.end(),
+                     {{"MIN " + n, w.MinButtons[k]}, {"MAX " + n, w.MaxButtons[k]}, {"C " + n, w.ClearButtons[k]}});
+    }
+    row(4, "switch", w.SwitchControls[4]);
+    row(5, "selector", w.MultiSwitchBoxes[5]);
+    expectTabOrder(order);
+
+    // A knob not assigned has no limits: Tab passes its buttons by.
+    w.MinButtons[0]->setEnabled(false);
+    w.MaxButtons[0]->setEnabled(false);
+    w.ClearButtons[0]->setEnabled(false);
+    w.ReverseCheckBoxes[0]->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(w.PotTrackBars[1]->hasFocus());
 }
 
 }  // namespace

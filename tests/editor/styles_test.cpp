@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSlider>
 #include <QStyleOptionButton>
@@ -18,6 +21,7 @@
 #include <QtMath>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -386,6 +390,138 @@ TEST_F(StylesTest, KeyboardFocusShowsOnEveryControlInEveryLook)
             EXPECT_GE(mark.seen, qCeil(share * outline))
                 << mark.changed << " pixels change on focus, " << mark.seen << " of them by " << minContrast
                 << ":1 or more, of an outline of " << outline << " pixels";
+        }
+    }
+}
+
+// The pixels of a line of text that stand at `minContrast` or more against
+// its background: along each row of pixels, the colour most of them have
+// (a highlight may run from one colour to another downwards).
+int standingOut(const QImage &image, const QRect &area, double minContrast)
+{
+    const QRect inside = area & image.rect();
+    int seen = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        QHash<QRgb, int> counts;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (contrastRatio(it.key(), background) >= minContrast)
+                seen += it.value();
+        }
+    }
+    return seen;
+}
+
+// Glyphs drawn without smoothing show the text's own colour in every pixel
+// they cover, so that the text's colour can be told from its edges.
+class UnsmoothedText {
+public:
+    UnsmoothedText() : saved_(QApplication::font())
+    {
+        QFont font = saved_;
+        font.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(font);
+    }
+    ~UnsmoothedText() { QApplication::setFont(saved_); }
+    UnsmoothedText(const UnsmoothedText &) = delete;
+    UnsmoothedText &operator=(const UnsmoothedText &) = delete;
+
+private:
+    const QFont saved_;
+};
+
+// What pops up over the windows: the menus, the drop-down lists and the
+// message boxes. Their text must stand at 4.5:1 against its background, the
+// contrast text needs to read, in every look and where the mouse highlights
+// it, as the screen shows it (what a style leaves transparent is black
+// there). The toolkit's own look highlights in white on its blue, 3.7:1: its
+// highlighted text is a gap of its own, held to nothing here.
+TEST_F(StylesTest, PopUpTextReadsInEveryLook)
+{
+    constexpr double kText = 4.5;
+    const UnsmoothedText unsmoothed;
+    start();
+    connectPedal();
+    selectEffect(2, QStringLiteral("Guitar Synth"));  // selectors
+    TformFXParameters &w = parameters();
+    w.EnableDisableControls(true);
+    w.MultiSwitchBoxes[23]->setCurrentIndex(1);  // its list opens on that row
+
+    struct Line {
+        std::string what;
+        bool highlighted;
+        QImage image;  // of the pop-up, as on screen
+        QRect area;
+    };
+    for (const int look : kLooks) {
+        SCOPED_TRACE("look " + std::to_string(look));
+        applyLook(look);
+        std::vector<Line> lines;
+
+        activate(&main());
+        for (QMenu *menu : {main().menuFile, main().menuSettings}) {
+            menu->popup(main().mapToGlobal(QPoint(0, main().MenuBar1->height())));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            const QImage image = onScreen(menu);
+            // What is greyed out is read as unavailable, not as text.
+            for (QAction *action : menu->actions()) {
+                if (!action->isVisible() || !action->isEnabled())
+                    continue;
+                const std::string what = "menu item " + action->text().toStdString();
+                lines.push_back({what, false, image, menu->actionGeometry(action)});
+                menu->setActiveAction(action);  // as under the mouse
+                lines.push_back({what, true, onScreen(menu), menu->actionGeometry(action)});
+                menu->setActiveAction(nullptr);
+            }
+            menu->hide();
+        }
+
+        activate(&w);
+        for (QComboBox *box : {w.MultiSwitchBoxes[22], w.MultiSwitchBoxes[23], w.AssignBoxes[0]}) {
+            box->showPopup();
+            QAbstractItemView *view = box->view();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+            const QRect shown = view->viewport()->geometry();
+            const auto row = [&](int i) {
+                return view->visualRect(box->model()->index(i, 0)).translated(shown.topLeft()) & shown;
+            };
+            const QImage opened = onScreen(view);
+            for (int i = 0; i < box->count(); ++i) {
+                const std::string what = "list item " + box->itemText(i).toStdString();
+                lines.push_back({what, i == box->currentIndex(), opened, row(i)});
+                view->setCurrentIndex(box->model()->index(i, 0));  // as under the mouse
+                lines.push_back({what, true, onScreen(view), row(i)});
+            }
+            box->hidePopup();
+        }
+
+        // The boxes the editor shows are the toolkit's message boxes.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("KALVEN Editor"),
+                        QStringLiteral("FX Configuration File Loaded"), QMessageBox::Ok);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const QLabel *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        lines.push_back({"message", false, onScreen(label), label->rect()});
+        box.hide();
+
+        // Drawn without smoothing, text stands out in every pixel it covers:
+        // at least half the stroke of a capital letter, not a stray pixel.
+        const int stroke = QFontMetrics(QApplication::font()).capHeight() / 2;
+        for (const Line &line : lines) {
+            if (look < 0 && line.highlighted)
+                continue;
+            EXPECT_GE(standingOut(line.image, line.area, kText), stroke)
+                << line.what << (line.highlighted ? ", highlighted" : "");
         }
     }
 }
