@@ -446,6 +446,10 @@ usb::Status SimulatedPedal::read(usb::Handle handle, std::uint8_t *buffer, std::
     trace("pedal>host", taken);
     received = count;
     noticeLater();
+    if (count > 0 && readHook_) {
+        const auto hook = readHook_;  // it may replace itself
+        hook(count);
+    }
     return usb::status::ok;
 }
 

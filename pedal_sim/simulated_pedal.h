@@ -87,6 +87,8 @@ public:
     enum class Shaping { nextAnswer, everyAnswer };
     void shapeAnswers(ReplyShaper shaper, Shaping how = Shaping::nextAnswer);
     int purgeCount(std::uint32_t mask) const;  // how often the host purged rx (1) or tx (2)
+    // Told after each read that took bytes, with their count.
+    void setReadHook(std::function<void(std::uint32_t count)> hook) { readHook_ = std::move(hook); }
     std::uint32_t baudRate() const { return baud_; }
     std::array<std::uint8_t, 3> dataCharacteristics() const { return dataChars_; }
 
@@ -198,6 +200,7 @@ private:
     std::array<std::uint8_t, 3> dataChars_{};
 
     bool silent_ = false;
+    std::function<void(std::uint32_t)> readHook_;
     ReplyShaper shaper_;
     bool shapeOnce_ = true;
     bool bootloader_ = false;

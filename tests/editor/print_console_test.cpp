@@ -191,8 +191,8 @@ TEST_F(PrintConsoleFloodTest, PastItsBoundTheLogDropsItsOldestLines)
     // Lines of 100,000 characters, each numbered at its start.
     constexpr qsizetype kSize = 100000;
     const auto line = [](qsizetype i) { return QString::number(i).leftJustified(kSize, QLatin1Char('.')); };
-    const qsizetype fit = TformPrint::kKeptCharacters / (kSize + TformPrint::kLineCost);
-    ASSERT_GT(fit, 10);
+    // 4 MiB holds 41 of them with what each costs for its keeping (32).
+    constexpr qsizetype fit = 41;
 
     const struct {
         const char *what;
@@ -231,7 +231,7 @@ TEST_F(PrintConsoleFloodTest, PastItsBoundTheLogDropsItsOldestLines)
     app->formPrint->ui->btnClear->click();
     app->PrintLog(QString(300000, QLatin1Char('\n')));
     app->PrintLog(QStringLiteral("last"));
-    const qsizetype last = 4 + TformPrint::kLineCost;
-    EXPECT_EQ(log().size(), (TformPrint::kKeptCharacters - last) / TformPrint::kLineCost + 1);
+    // "last" and 131070 empty lines at 32 each: 4 MiB less 36.
+    EXPECT_EQ(log().size(), 131071);
     EXPECT_EQ(log().last(), QStringLiteral("last"));
 }

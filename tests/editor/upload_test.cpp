@@ -274,4 +274,24 @@ TEST_F(UploadTest, SilentPedalWaitEndsWithDisconnectAndAnUnknownOutcome)
     EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Upload outcome unknown"));
 }
 
+// The answer was read whole when the user disconnected, before the read that
+// finds the line quiet: the outcome is known, and shown as without the Disconnect.
+TEST_F(UploadTest, AnAnswerReadBeforeADisconnectIsTheOutcome)
+{
+    connectPedal();
+    selectEffect(0, QStringLiteral("Clean Boost"));
+    app->fx.MinValues[0] = 400;
+    pedal.setUploadReply(sim::Reply::whole("Upload OK: 1234\r\n"));
+    pedal.setReadHook([this](std::uint32_t) {
+        pedal.setReadHook(nullptr);
+        QTimer::singleShot(0, &main(), [this] { main().menuDisconnect->trigger(); });
+    });
+    ui().btnUpload->click();
+    EXPECT_EQ(ui().lblStatus->text(), QStringLiteral("Upload OK: 1234\r\n"));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList());
+    EXPECT_EQ(log().filter(QStringLiteral("unknown")), QStringList());
+    EXPECT_EQ(app->fx.MinValues[0], 0u);  // reset, as after every upload the pedal took
+    EXPECT_TRUE(main().menuConnect->isEnabled());
+}
+
 }  // namespace

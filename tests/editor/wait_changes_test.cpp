@@ -141,6 +141,7 @@ public:
     {
         writtenBeforeChange = pedal.written().size();
         boxesBeforeChange = int(dialogs.boxes.size());
+        purgesBeforeChange = pedal.purgeCount(usb::purgeRx) + pedal.purgeCount(usb::purgeTx);
         switch (change) {
         case Disconnect:
             main().menuDisconnect->trigger();
@@ -244,6 +245,7 @@ public:
     bool usersSwitch = false;
     qsizetype writtenBeforeChange = -1;
     int boxesBeforeChange = 0;
+    int purgesBeforeChange = 0;
 };
 
 struct Row {
@@ -379,6 +381,11 @@ TEST_P(WaitChangeTest, EnablesOnlyWhatStillHoldsAndTheUsersChangeWins)
     // once, and never an answer's older value put back.
     const QByteArray userSent = cell.userSends ? this->userSent(change) : QByteArray::fromHex(cell.wireHex);
     EXPECT_EQ(pedal.written().mid(writtenBeforeChange).toHex(' ').toStdString(), userSent.toHex(' ').toStdString());
+    // A closed link is not touched again: written, read, waited on or purged
+    // (a call on it would show a driver box, and none is expected).
+    if (change == Disconnect) {
+        EXPECT_EQ(pedal.purgeCount(usb::purgeRx) + pedal.purgeCount(usb::purgeTx), purgesBeforeChange);
+    }
     if (cell.potShown >= 0 && window().PotTrackBars[0]) {
         EXPECT_EQ(window().PotTrackBars[0]->value(), cell.potShown);
     }
