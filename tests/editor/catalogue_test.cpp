@@ -360,7 +360,7 @@ TEST_F(CategoryKeysTest, TheHowToBoxComesWhenImpulseResponseIsChosen)
 TEST_F(CategoryKeysTest, KeysTheListsLeaveGoOnToTheWindow)
 {
     struct KeysSeen : QObject {
-        QList<int> keys;
+        std::vector<int> keys;
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::KeyPress)
@@ -385,7 +385,7 @@ TEST_F(CategoryKeysTest, KeysTheListsLeaveGoOnToTheWindow)
         c.list->setFocus(Qt::OtherFocusReason);
         window.keys.clear();
         QTest::keyClick(c.list, c.key);
-        EXPECT_EQ(window.keys, c.onToTheWindow ? QList<int>{c.key} : QList<int>{});
+        EXPECT_EQ(window.keys, c.onToTheWindow ? std::vector<int>{c.key} : std::vector<int>{});
         // Tab moves the keyboard from one list to the other.
         if (c.key == Qt::Key_Tab)
             EXPECT_FALSE(c.list->hasFocus());
