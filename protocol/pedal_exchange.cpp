@@ -266,13 +266,14 @@ PedalExchange::Poll PedalExchange::pollQueue(const Session &session)
     if (link_.UsbQueueStatus() != usb::status::ok) {
         if (hooks_.queryFailed)
             hooks_.queryFailed();
-        return Poll::GaveUp;
+        return Poll::QueryFailed;
     }
     return link_.UsbRxQueueBytes > 0 ? Poll::Ready : Poll::Waiting;
 }
 
 PedalExchange::Session::Session(Session &&other) noexcept
-    : exchange_(other.exchange_), id_(other.id_), opening_(other.opening_), peer_(other.peer_)
+    : exchange_(other.exchange_), id_(other.id_), opening_(other.opening_), peer_(other.peer_),
+      queryFailed_(other.queryFailed_)
 {
     other.exchange_ = nullptr;
 }
@@ -364,6 +365,7 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
     };
     processPendingEvents();
     Poll poll = pollNow();
+    const auto done = qScopeGuard([&] { queryFailed_ = poll == Poll::QueryFailed; });
     if (poll != Poll::Waiting)
         return poll == Poll::Ready;
 

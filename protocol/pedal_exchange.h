@@ -124,7 +124,7 @@ private:
         std::uint64_t opening;
     };
 
-    enum class Poll { Waiting, Ready, GaveUp };
+    enum class Poll { Waiting, Ready, GaveUp, QueryFailed };
     Poll pollQueue(const Session &session);
     void writeShort(const Held &held);
     // The message at the start of the transmit buffer, then one write.
@@ -182,6 +182,9 @@ public:
     // query fails, the editor is closing or limitMs have passed (false).
     // No time limit unless one is given.
     bool WaitForReply(std::optional<int> limitMs = std::nullopt);
+    // The last wait gave up because the driver's queue query failed: no
+    // answer can be seen while it fails.
+    bool queryFailed() const { return queryFailed_; }
     // Everything queued, at the start of the receive buffer; the count read.
     std::uint32_t read(std::int32_t requestedCount = D2XXUnit::kBufferSize);
     const std::array<std::uint8_t, D2XXUnit::kBufferSize> &inBuffer() const;
@@ -231,6 +234,7 @@ private:
     std::uint64_t id_;
     std::uint64_t opening_;
     Peer peer_;
+    bool queryFailed_ = false;
 };
 
 }  // namespace protocol

@@ -62,10 +62,18 @@ TEST_F(PedalExchangeTest, ABootloaderExchangeReturnsTheFirstByteInHex)
     }
 }
 
+// A wait that gives up says whether the driver's query failed or its limit passed.
 TEST_F(PedalExchangeTest, WithNoDeviceTheWaitGivesUpAtOnce)
 {
+    {
+        Session silent = session();
+        EXPECT_FALSE(silent.WaitForReply(20));
+        EXPECT_FALSE(silent.queryFailed());
+    }
     exchange.UsbClose();
-    EXPECT_EQ(readReply(), QString());
+    Session held = session();
+    EXPECT_EQ(held.ReadReply(), QString());
+    EXPECT_TRUE(held.queryFailed());
     EXPECT_EQ(boxes, QStringList{"FT_GetQueueStatus - Invalid handle..."});
     EXPECT_EQ(queryFailures, 1);
     EXPECT_TRUE(log.isEmpty());
