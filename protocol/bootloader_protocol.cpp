@@ -129,6 +129,7 @@ void EraseFlash(BootloaderLink &link)
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, QStringLiteral("the erase command"));
     link.flash = BootloaderLink::Flash::Changing;
+    link.session.eraseSent();
     for (const std::uint8_t byte : kEraseAll) {
         PedalExchange::pause(kBytePauseMs);
         writeByte(link, byte);
@@ -209,6 +210,7 @@ void WriteHardwareRevision(BootloaderLink &link, int revision)
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, record);
     link.flash = BootloaderLink::Flash::Complete;
+    link.session.flashWhole();
 }
 
 void PauseBeforeGo()

@@ -60,7 +60,7 @@ struct FirmwareRun {
     enum class End {
         Flashed,         // every step acknowledged; the pedal starts its new firmware
         NotErased,       // the bootloader stopped answering, or the link was lost, before the
-                         // erase was sent: nothing was erased or written
+                         // erase was sent: this run erased and wrote nothing
         StepFailed,      // a step was not acknowledged, and the bootloader refused the resync
                          // that followed: it waits for a command again
         PartlyWritten,   // a step after the erase failed and the bootloader no longer answers:

@@ -80,6 +80,7 @@ usb::Status PedalExchange::Open_USB_Device_By_Serial_Number(const QString &seria
     if (status == usb::status::ok) {
         ++linkOpening_;
         linkPeer_ = Peer::Pedal;
+        linkSerial_ = serialNumber;
     }
     return status;
 }
@@ -308,6 +309,23 @@ void PedalExchange::Session::greeted()
 {
     if (!cutOff())
         exchange_->linkPeer_ = Peer::Bootloader;
+}
+
+bool PedalExchange::flashMayBePartial() const
+{
+    return linkPeer_ && partialFlashes_.count(linkSerial_) > 0;
+}
+
+void PedalExchange::Session::eraseSent()
+{
+    if (!cutOff())
+        exchange_->partialFlashes_.insert(exchange_->linkSerial_);
+}
+
+void PedalExchange::Session::flashWhole()
+{
+    if (!cutOff())
+        exchange_->partialFlashes_.erase(exchange_->linkSerial_);
 }
 
 void PedalExchange::Session::dropLateAnswer()

@@ -130,6 +130,11 @@ const QString kGone = QStringLiteral("FT_GetQueueStatus - General IO error...");
 const QString kAdvice = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and Connect "
                                        "with Upgrade Mode on, and start the upgrade again.");
 const QString kNotErased = "The bootloader does not answer, so nothing was erased or written. " + kAdvice;
+// An earlier attempt sent the erase; none has written the whole image since.
+const QString kNotErasedThisTime =
+    "The bootloader does not answer, so this attempt erased and wrote nothing. An earlier attempt began to erase and "
+    "rewrite the pedal's flash, though, so it may hold only part of a firmware until an upgrade runs to the end. " +
+    kAdvice;
 const QString kAllWritten = QStringLiteral("Every block of the firmware was written and acknowledged, ");
 const QString kMayHaveRestarted =
     QStringLiteral(" The pedal may already have restarted with its new firmware; switch it off and on to be sure.");
@@ -170,13 +175,15 @@ struct Ending {
         AdviceFollowed, // bootloader again, Disconnect, Connect, Upgrade: flashed
         NoRun,          // the button rests: the flash holds the whole image, the pedal needs only a restart
     } retry;
-    bool reconnect = false;   // Disconnect and Connect between the runs, though the box does not ask for it
+    bool reconnect = false;   // Disconnect and Connect before the next click, though the box does not ask for it
     QByteArray leftInside{};  // what another program left the bootloader inside
     bool upgradeModeOff = false;  // switched off after the bootloader Connect
     int driverBoxMs = 0;      // how long the user takes to dismiss a driver's box
-    // Before the advice, another click, which erases nothing and shows
-    // triedBoxes; none when they are empty.
+    // Before the advice, another click, which meets triedFault at triedStep
+    // (0: none), erases nothing and shows triedBoxes; none when they are empty.
     QStringList triedBoxes{};
+    int triedStep = 0;
+    Fault triedFault = Fault::nack;
 };
 
 void PrintTo(const Ending &e, std::ostream *out)
@@ -255,6 +262,10 @@ TEST_P(FirmwareEndingTest, TheBoxSaysWhatIsKnownAndTheNextClickFollowsIt)
         break;
     case Ending::AdviceFollowed:
         if (!e.triedBoxes.isEmpty()) {
+            if (e.reconnect)
+                reconnect();
+            if (e.triedStep)
+                pedal.bootloader().failAt(e.triedStep, e.triedFault);
             const QByteArray flash = pedal.bootloader().flash();
             clickUpgrade();
             EXPECT_EQ(dialogs.texts(), e.triedBoxes);
@@ -308,10 +319,20 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"unplugged at the erase command", "Firmware_4", 3, Fault::dropOffBus, {kGone, kNotErased}, true,
                Ending::AdviceFollowed},
         // The pedal left its bootloader in the middle: the resync finds none,
-        // and a click before the advice erases nothing.
+        // and a click before the advice erases nothing of a flash that is no
+        // longer as it was.
         Ending{"left the bootloader at chunk 50", "Firmware_5", 154, Fault::leave,
                {partlyWritten("the data of chunk 50 of 107")}, true, Ending::AdviceFollowed, false, {}, false, 0,
-               {kNotErased}},
+               {kNotErasedThisTime}},
+        // Refused with the flash half written; the next attempt's bootloader
+        // leaves at its erase command (the resync after the refusal is step
+        // 158; a Connect adds the refused sync and its resync).
+        Ending{"refused chunk 51, then left at the erase command", "Firmware_4", 157, Fault::nack,
+               {stays("the data of chunk 51 of 95")}, true, Ending::AdviceFollowed, false, {}, false, 0,
+               {kNotErasedThisTime}, 160, Fault::leave},
+        Ending{"refused chunk 51, reconnected, then left at the erase command", "Firmware_4", 157, Fault::nack,
+               {stays("the data of chunk 51 of 95")}, true, Ending::AdviceFollowed, true, {}, false, 0,
+               {kNotErasedThisTime}, 162, Fault::leave},
         Ending{"unplugged at chunk 2", "Firmware_4", 10, Fault::dropOffBus,
                {kGone, partlyWritten("the data of chunk 2 of 95")}, true, Ending::AdviceFollowed},
         // All written; the go address never went out.

@@ -384,6 +384,41 @@ TEST_F(PedalExchangeTest, ALinkTheDriverCallsGoneIsLeftAlone)
     }
 }
 
+// The flash keeps what a run left in it whatever happens to the link: an
+// erase is remembered for its device through Disconnect and Connect, until a
+// run writes the whole image. Another device's flash is not that one.
+TEST_F(PedalExchangeTest, AnEraseIsRememberedForItsDeviceUntilTheFlashIsWhole)
+{
+    sim::DeviceInfo other = sim::defaultPedalDevice();
+    other.serialNumber = "KV230X02";
+    pedal.setDevices({pedal.devices().front(), other});
+    const auto reopen = [this](const QByteArray &serial) {
+        exchange.UsbClose();
+        ASSERT_EQ(exchange.Open_USB_Device_By_Serial_Number(QString::fromLatin1(serial)), usb::status::ok);
+    };
+
+    EXPECT_FALSE(exchange.flashMayBePartial());
+    session(Peer::Bootloader).eraseSent();
+    EXPECT_TRUE(exchange.flashMayBePartial());
+    reopen("KV230X01");
+    EXPECT_TRUE(exchange.flashMayBePartial());
+    reopen("KV230X02");
+    EXPECT_FALSE(exchange.flashMayBePartial());
+    reopen("KV230X01");
+    session(Peer::Bootloader).flashWhole();
+    EXPECT_FALSE(exchange.flashMayBePartial());
+
+    // A session cut off may find another device on the link: it records nothing.
+    {
+        Session cut = session(Peer::Bootloader);
+        reopen("KV230X02");
+        cut.eraseSent();
+    }
+    EXPECT_FALSE(exchange.flashMayBePartial());
+    reopen("KV230X01");
+    EXPECT_FALSE(exchange.flashMayBePartial());
+}
+
 }  // namespace
 
 namespace {
