@@ -15,7 +15,9 @@ using End = protocol::FirmwareRun::End;
 
 // What the box says of a run that did not end flashed: only what is known of
 // the flash and of the bootloader, and what to do next. Empty: flashed.
-QString endText(const protocol::FirmwareRun &run)
+// flashMayBePartial: an earlier run sent the erase and none has written the
+// whole image since.
+QString endText(const protocol::FirmwareRun &run, bool flashMayBePartial)
 {
     const QString again = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and "
                                          "Connect with Upgrade Mode on, and start the upgrade again.");
@@ -26,6 +28,12 @@ QString endText(const protocol::FirmwareRun &run)
     case End::Flashed:
         return {};
     case End::NotErased:
+        if (flashMayBePartial) {
+            return QStringLiteral("The bootloader does not answer, so this attempt erased and wrote nothing. An "
+                                  "earlier attempt began to erase and rewrite the pedal's flash, though, so it may "
+                                  "hold only part of a firmware until an upgrade runs to the end. ") +
+                   again;
+        }
         return QStringLiteral("The bootloader does not answer, so nothing was erased or written. ") + again;
     case End::StepFailed:
         return QStringLiteral("The firmware upgrade failed at %1. The pedal stays in its bootloader; you can start "
@@ -126,7 +134,7 @@ void TformFirmwareUpgrade::upgrade()
     // The user chose to quit in the middle, having been told what that leaves.
     if (ctx_.exchange.aborted())
         return;
-    const QString text = endText(run);
+    const QString text = endText(run, ctx_.exchange.flashMayBePartial());
     if (!text.isEmpty())
         ctx_.dialogs.error(text);
 }

@@ -129,6 +129,7 @@ void EraseFlash(BootloaderLink &link)
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, QStringLiteral("the erase command"));
     link.flash = BootloaderLink::Flash::Changing;
+    link.session.eraseSent();
     for (const std::uint8_t byte : kEraseAll) {
         PedalExchange::pause(kBytePauseMs);
         writeByte(link, byte);
@@ -209,6 +210,7 @@ void WriteHardwareRevision(BootloaderLink &link, int revision)
     PedalExchange::pause(kAnswerPauseMs);
     expectAck(link, record);
     link.flash = BootloaderLink::Flash::Complete;
+    link.session.flashWhole();
 }
 
 void PauseBeforeGo()
@@ -258,44 +260,43 @@ BootloaderAnswer bootloaderAnswer(const QString &reply)
 
 TimedReply ReadReplyWithin(PedalExchange::Session &session, int limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
     TimedReply reply;
     reply.text = session.ReadReply(limitMs);
-    reply.linkLost = reply.text.isEmpty() && clock.elapsed() < limitMs;
+    // The driver's word, not the clock: its box may have held the wait open
+    // past the limit.
+    reply.linkLost = reply.text.isEmpty() && session.linkLost();
     return reply;
 }
 
 // Byte by byte, each answer awaited before the next byte: the refusal then
 // ends on the byte it answers, and nothing of a command is left half sent.
+// Nothing goes out once the session has ended (the link lost or closed, the
+// editor quitting), nor while the driver cannot tell whether an answer came.
 Resync ResyncBootloader(PedalExchange::Session &session)
 {
+    const auto goesOn = [&session] { return !session.ended() && !session.queryFailed(); };
+    const auto notWaiting = [&session] { return session.linkLost() ? Resync::LinkLost : Resync::NoRefusal; };
+    if (!goesOn())
+        return notWaiting();
     QElapsedTimer clock;
     clock.start();
     session.purgeRx();  // a late answer from before is no refusal
     int sent = 0;
     bool refused = false;
-    bool linkLost = false;
-    while (!refused && !linkLost && clock.elapsed() < kResyncLimitMs) {
+    while (!refused && goesOn() && clock.elapsed() < kResyncLimitMs) {
         const std::uint8_t byte = sent % 2 == 0 ? kNoCommand : complement(kNoCommand);
         session.write(QByteArray(1, char(byte)));
         ++sent;
         PedalExchange::pause(kBytePauseMs);
-        QElapsedTimer wait;
-        wait.start();
-        if (!session.WaitForReply(kResyncAnswerLimitMs)) {
-            linkLost = wait.elapsed() < kResyncAnswerLimitMs;  // the link failed or the editor is closing
+        if (!session.WaitForReply(kResyncAnswerLimitMs))
             continue;
-        }
         const std::uint32_t n = session.read();
         const auto &in = session.inBuffer();
         refused = std::find(in.begin(), in.begin() + n, kNack) != in.begin() + n;
     }
     session.log(refused ? QStringLiteral("RESYNC: bootloader waits for a command (refused after %1 bytes)").arg(sent)
                         : QStringLiteral("RESYNC: no refusal from the bootloader after %1 bytes").arg(sent));
-    if (refused)
-        return Resync::Waiting;
-    return linkLost ? Resync::LinkLost : Resync::NoRefusal;
+    return refused ? Resync::Waiting : notWaiting();
 }
 
 std::uint8_t AddressChecksum(std::uint32_t address)
@@ -350,7 +351,7 @@ FirmwareRun UpgradeFirmware(PedalExchange::Session &session, FirmwareUpgradeUnit
         // The bootloader may still wait for the rest of the step: it must
         // take the next run's first command as one. Only its refusal of the
         // resync shows that it is still there.
-        if (!failure.reply.linkLost && ResyncBootloader(session) == Resync::Waiting)
+        if (ResyncBootloader(session) == Resync::Waiting)
             return run;
         switch (link.flash) {
         case BootloaderLink::Flash::Untouched:

@@ -22,8 +22,9 @@ enum class BootloaderAnswer { Ack, Refusal, Other, Silence };
 // The answer as ReadReply gives it: two hex digits in firmware upgrade mode.
 BootloaderAnswer bootloaderAnswer(const QString &reply);
 
-// An answer read with a time limit. linkLost: the wait gave up before the
-// limit, because the link failed or the editor is closing.
+// An answer read with a time limit. linkLost: none came, and the driver
+// said the device is gone (a Disconnect or the editor closing is no lost
+// link, and neither is the limit passing).
 struct TimedReply {
     QString text;
     bool linkLost = false;
@@ -33,7 +34,8 @@ TimedReply ReadReplyWithin(PedalExchange::Session &session, int limitMs);
 // Brings a bootloader that may be in the middle of a command, or was greeted
 // already, back to waiting for a command: sends a command that does not exist,
 // byte by byte, until a refusal proves it waits, or a time limit passes. Logs
-// one line.
+// one line. Sends nothing once the session has ended, or while the driver's
+// queue query fails.
 enum class Resync { Waiting, NoRefusal, LinkLost };
 Resync ResyncBootloader(PedalExchange::Session &session);
 
@@ -58,7 +60,7 @@ struct FirmwareRun {
     enum class End {
         Flashed,         // every step acknowledged; the pedal starts its new firmware
         NotErased,       // the bootloader stopped answering, or the link was lost, before the
-                         // erase was sent: nothing was erased or written
+                         // erase was sent: this run erased and wrote nothing
         StepFailed,      // a step was not acknowledged, and the bootloader refused the resync
                          // that followed: it waits for a command again
         PartlyWritten,   // a step after the erase failed and the bootloader no longer answers:
@@ -71,7 +73,7 @@ struct FirmwareRun {
     End end = End::Flashed;
     QString step;  // the step that failed, for the user
     // How that step's answer failed: its text as read (the byte, when one came),
-    // and whether the link was lost while waiting for it.
+    // and whether the driver said the link is gone while waiting for it.
     QString received;
     bool linkLost = false;
 };

@@ -27,7 +27,7 @@ BootloaderGreeting GreetBootloader(PedalExchange::Session &session)
     greeting.received = reply.text;
     greeting.answer = bootloaderAnswer(reply.text);
     greeting.ready = greeting.answer == BootloaderAnswer::Ack;
-    if (!greeting.ready && !reply.linkLost)
+    if (!greeting.ready)
         greeting.ready = ResyncBootloader(session) == Resync::Waiting;
     if (greeting.ready)
         session.greeted();

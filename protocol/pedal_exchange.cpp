@@ -80,6 +80,7 @@ usb::Status PedalExchange::Open_USB_Device_By_Serial_Number(const QString &seria
     if (status == usb::status::ok) {
         ++linkOpening_;
         linkPeer_ = Peer::Pedal;
+        linkSerial_ = serialNumber;
     }
     return status;
 }
@@ -266,13 +267,14 @@ PedalExchange::Poll PedalExchange::pollQueue(const Session &session)
     if (link_.UsbQueueStatus() != usb::status::ok) {
         if (hooks_.queryFailed)
             hooks_.queryFailed();
-        return Poll::GaveUp;
+        return Poll::QueryFailed;
     }
     return link_.UsbRxQueueBytes > 0 ? Poll::Ready : Poll::Waiting;
 }
 
 PedalExchange::Session::Session(Session &&other) noexcept
-    : exchange_(other.exchange_), id_(other.id_), opening_(other.opening_), peer_(other.peer_)
+    : exchange_(other.exchange_), id_(other.id_), opening_(other.opening_), peer_(other.peer_),
+      queryFailed_(other.queryFailed_)
 {
     other.exchange_ = nullptr;
 }
@@ -307,6 +309,23 @@ void PedalExchange::Session::greeted()
 {
     if (!cutOff())
         exchange_->linkPeer_ = Peer::Bootloader;
+}
+
+bool PedalExchange::flashMayBePartial() const
+{
+    return linkPeer_ && partialFlashes_.count(linkSerial_) > 0;
+}
+
+void PedalExchange::Session::eraseSent()
+{
+    if (!cutOff())
+        exchange_->partialFlashes_.insert(exchange_->linkSerial_);
+}
+
+void PedalExchange::Session::flashWhole()
+{
+    if (!cutOff())
+        exchange_->partialFlashes_.erase(exchange_->linkSerial_);
 }
 
 void PedalExchange::Session::dropLateAnswer()
@@ -364,6 +383,7 @@ bool PedalExchange::Session::WaitForReply(std::optional<int> limitMs)
     };
     processPendingEvents();
     Poll poll = pollNow();
+    const auto done = qScopeGuard([&] { queryFailed_ = poll == Poll::QueryFailed; });
     if (poll != Poll::Waiting)
         return poll == Poll::Ready;
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace protocol {
@@ -26,7 +27,8 @@ namespace protocol {
 // It also knows what the link is and what happened on it, so that windows ask
 // rather than keep flags of their own: each opening of the device, the peer
 // fixed when it opened, an answer still due to a wait that a Disconnect cut
-// off, and whether the driver said the device is gone.
+// off, whether the driver said the device is gone, and which devices'
+// flash a firmware run left changed.
 class PedalExchange {
 public:
     struct Hooks {
@@ -71,6 +73,11 @@ public:
     // link is open.
     std::optional<Peer> linkPeer() const { return linkPeer_; }
     bool toBootloader() const { return linkPeer_ == Peer::Bootloader; }
+    // The open device's bootloader was sent an erase, and no run has written
+    // a whole image and its record since: its flash may hold only part of a
+    // firmware. Kept for each device across Disconnect and Connect, as the
+    // flash keeps what it holds.
+    bool flashMayBePartial() const;
 
     // Written now, or, while an exchange runs, held until it ends: the latest
     // message of each key, in key order; dropped, with a log line, while the
@@ -124,7 +131,7 @@ private:
         std::uint64_t opening;
     };
 
-    enum class Poll { Waiting, Ready, GaveUp };
+    enum class Poll { Waiting, Ready, GaveUp, QueryFailed };
     Poll pollQueue(const Session &session);
     void writeShort(const Held &held);
     // The message at the start of the transmit buffer, then one write.
@@ -150,6 +157,8 @@ private:
     // Which opening of the device the link is: a Connect or a Disconnect starts another.
     std::uint64_t linkOpening_ = 0;
     std::optional<Peer> linkPeer_;
+    QString linkSerial_;                // the open device's
+    std::set<QString> partialFlashes_;  // serial numbers
     std::uint64_t session_ = 0;  // the session that holds the link; 0: none
     std::uint64_t lastSession_ = 0;
     std::uint64_t sessionOpening_ = 0;  // the opening it began on
@@ -182,6 +191,9 @@ public:
     // query fails, the editor is closing or limitMs have passed (false).
     // No time limit unless one is given.
     bool WaitForReply(std::optional<int> limitMs = std::nullopt);
+    // The last wait gave up because the driver's queue query failed: no
+    // answer can be seen while it fails.
+    bool queryFailed() const { return queryFailed_; }
     // Everything queued, at the start of the receive buffer; the count read.
     std::uint32_t read(std::int32_t requestedCount = D2XXUnit::kBufferSize);
     const std::array<std::uint8_t, D2XXUnit::kBufferSize> &inBuffer() const;
@@ -205,6 +217,11 @@ public:
     // The bootloader answered the greeting: the link's peer is the
     // bootloader until Disconnect.
     void greeted();
+    // The bootloader is sent the erase of its flash; it took the whole image
+    // and its record. What flashMayBePartial() says of the device the
+    // session began on.
+    void eraseSent();
+    void flashWhole();
 
     // The user closed the link (Disconnect, and perhaps a new Connect) since
     // this session began.
@@ -231,6 +248,7 @@ private:
     std::uint64_t id_;
     std::uint64_t opening_;
     Peer peer_;
+    bool queryFailed_ = false;
 };
 
 }  // namespace protocol

@@ -147,6 +147,12 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
     // the run's wait for it, as a user's click would.
     bool buttonsEnabled = true;
     QByteArray sentByClicks;
+    QByteArray sentAtTheClose;
+    // Yes comes after a while, as people take it: past the time limit of the
+    // answer the run waits for.
+    dialogs.shownForMs = [&c](const QString &text) {
+        return c.quits && text.startsWith(QLatin1String("A firmware upgrade is running.")) ? 1500 : 0;
+    };
     auto seen = std::make_shared<int>(0);
     pedal.shapeAnswers(
         [&, seen](const QByteArray &answer) {
@@ -166,8 +172,12 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
                     sentByClicks = pedal.written().mid(before);
                 });
             }
-            if (*seen == 150)
-                QTimer::singleShot(0, &main(), [&] { main().close(); });
+            if (*seen == 150) {
+                QTimer::singleShot(0, &main(), [&] {
+                    main().close();
+                    sentAtTheClose = pedal.written();
+                });
+            }
             return sim::Reply::whole(answer, *seen == 100 || *seen == 150 ? 20 : 0);
         },
         sim::SimulatedPedal::Shaping::everyAnswer);
@@ -190,6 +200,11 @@ TEST_P(CloseDuringRunTest, AsksFirstAndKeepsTheRunUnlessTheUserIsSure)
 
     EXPECT_EQ(main().isVisible(), !c.quits);
     EXPECT_EQ(pedal.bootloader().goAddress().has_value(), !c.quits);
+    // Quitting sends nothing more: no resync, no byte of the next step.
+    if (c.quits) {
+        ASSERT_TRUE(pedal.written().startsWith(sentAtTheClose));
+        EXPECT_EQ(pedal.written().mid(sentAtTheClose.size()).toHex(' ').toStdString(), "");
+    }
     if (!c.quits) {
         const QByteArray image = LoadResourceBytes(QStringLiteral("Firmware_4"));
         EXPECT_EQ(pedal.bootloader().flash(0x08000000, std::uint32_t(image.size())), image);

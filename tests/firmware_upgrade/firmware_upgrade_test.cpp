@@ -130,6 +130,11 @@ const QString kGone = QStringLiteral("FT_GetQueueStatus - General IO error...");
 const QString kAdvice = QStringLiteral("Put the pedal into its bootloader again, then choose Disconnect and Connect "
                                        "with Upgrade Mode on, and start the upgrade again.");
 const QString kNotErased = "The bootloader does not answer, so nothing was erased or written. " + kAdvice;
+// An earlier attempt sent the erase; none has written the whole image since.
+const QString kNotErasedThisTime =
+    "The bootloader does not answer, so this attempt erased and wrote nothing. An earlier attempt began to erase and "
+    "rewrite the pedal's flash, though, so it may hold only part of a firmware until an upgrade runs to the end. " +
+    kAdvice;
 const QString kAllWritten = QStringLiteral("Every block of the firmware was written and acknowledged, ");
 const QString kMayHaveRestarted =
     QStringLiteral(" The pedal may already have restarted with its new firmware; switch it off and on to be sure.");
@@ -152,6 +157,11 @@ QString goNotTaken(const QString &step)
            "Switch the pedal off and on to start its new firmware.";
 }
 
+const QString kLostAtTheGoAddress =
+    kAllWritten + "and all of the go command was sent, but the link to the pedal was lost before the answer to the "
+                  "go address came. The pedal may have restarted with its new firmware or may still wait in its "
+                  "bootloader; switch it off and on to start its new firmware.";
+
 // How a run ends, what the box says, and what the next click brings.
 struct Ending {
     const char *name;
@@ -165,10 +175,15 @@ struct Ending {
         AdviceFollowed, // bootloader again, Disconnect, Connect, Upgrade: flashed
         NoRun,          // the button rests: the flash holds the whole image, the pedal needs only a restart
     } retry;
-    bool triedFirst = false;  // before the advice, a click finds no bootloader and erases nothing
-    bool reconnect = false;   // Disconnect and Connect between the runs, though the box does not ask for it
-    QByteArray leftInside;    // what another program left the bootloader inside
+    bool reconnect = false;   // Disconnect and Connect before the next click, though the box does not ask for it
+    QByteArray leftInside{};  // what another program left the bootloader inside
     bool upgradeModeOff = false;  // switched off after the bootloader Connect
+    int driverBoxMs = 0;      // how long the user takes to dismiss a driver's box
+    // Before the advice, another click, which meets triedFault at triedStep
+    // (0: none), erases nothing and shows triedBoxes; none when they are empty.
+    QStringList triedBoxes{};
+    int triedStep = 0;
+    Fault triedFault = Fault::nack;
 };
 
 void PrintTo(const Ending &e, std::ostream *out)
@@ -203,6 +218,9 @@ TEST_P(FirmwareEndingTest, TheBoxSaysWhatIsKnownAndTheNextClickFollowsIt)
         ASSERT_FALSE(app->main.FirmwareUpgradeMode);
     }
     choose(item);
+    dialogs.shownForMs = [&e](const QString &text) {
+        return text.startsWith(QLatin1String("FT_")) ? e.driverBoxMs : 0;
+    };
 
     if (e.step) {
         pedal.bootloader().failAt(e.step, e.fault);
@@ -211,32 +229,47 @@ TEST_P(FirmwareEndingTest, TheBoxSaysWhatIsKnownAndTheNextClickFollowsIt)
         EXPECT_EQ(form().btnUpgradeFirmware->isEnabled(), e.buttonAfter);
         EXPECT_TRUE(form().cmbFirmwareChoose->isEnabled());
         EXPECT_FALSE(app->exchange.busy());
-        EXPECT_EQ(log().filter(QStringLiteral("Upgrade stopped: no ACK for ")).size(), 1);
+        // The resync before the erase fails no step.
+        EXPECT_EQ(log().filter(QStringLiteral("Upgrade stopped: no ACK for ")).size(), e.step > 2 ? 1 : 0);
         // Nothing follows Go's address once all of it went out unrefused.
         const int goAddressStep = 2 + int(steps.size());
         if (e.retry == Ending::NoRun && e.step == goAddressStep)
             EXPECT_EQ(pedal.written(), sim_test::resync() + joined(steps, steps.size()));
         else
             EXPECT_FALSE(pedal.bootloader().goAddress());
+        // Nothing is tried after the byte the link dropped at: the resync
+        // counts only the bytes that went out, and none follows.
+        if (e.fault == Fault::dropOffBus) {
+            EXPECT_EQ(pedal.written(), sim_test::resync() + joined(steps, size_t(e.step - 2)));
+            EXPECT_EQ(log().filter(QStringLiteral("RESYNC: ")),
+                      QStringList{e.step == 2 ? "RESYNC: no refusal from the bootloader after 2 bytes"
+                                              : "RESYNC: bootloader waits for a command (refused after 2 bytes)"});
+        }
         dialogs.clear();
     }
 
+    const auto reconnect = [&] {
+        main().menuDisconnect->trigger();
+        main().menuConnect->trigger();
+        EXPECT_TRUE(log().contains(QStringLiteral("received Byte: 1F")));
+        EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
+        dialogs.clear();
+    };
     switch (e.retry) {
     case Ending::Again:
-        if (e.reconnect) {
-            main().menuDisconnect->trigger();
-            main().menuConnect->trigger();
-            EXPECT_TRUE(log().contains(QStringLiteral("received Byte: 1F")));
-            EXPECT_EQ(dialogs.texts(), QStringList{"Connection to bootloader succeeded"});
-            dialogs.clear();
-        }
+        if (e.reconnect)
+            reconnect();
         break;
     case Ending::AdviceFollowed:
-        if (e.triedFirst) {
-            pedal.clearWritten();
+        if (!e.triedBoxes.isEmpty()) {
+            if (e.reconnect)
+                reconnect();
+            if (e.triedStep)
+                pedal.bootloader().failAt(e.triedStep, e.triedFault);
+            const QByteArray flash = pedal.bootloader().flash();
             clickUpgrade();
-            EXPECT_EQ(dialogs.texts(), QStringList{kNotErased});
-            EXPECT_FALSE(pedal.written().contains(QByteArray::fromHex("43BC")));
+            EXPECT_EQ(dialogs.texts(), e.triedBoxes);
+            EXPECT_EQ(pedal.bootloader().flash(), flash);
             EXPECT_TRUE(form().btnUpgradeFirmware->isEnabled());
             dialogs.clear();
         }
@@ -272,48 +305,61 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FirmwareEndingTest,
     testing::Values(
         Ending{"refused erase command", "Firmware_4", 3, Fault::nack, {stays("the erase command")}, true,
-               Ending::Again, false, false, {}, false},
+               Ending::Again},
         // It waits for an address: the next erase would be taken for one.
         Ending{"lost answer at a write command", "Firmware_4", 8, Fault::silence,
-               {stays("the write command for chunk 2 of 95")}, true, Ending::Again, false, false, {}, false},
+               {stays("the write command for chunk 2 of 95")}, true, Ending::Again},
         Ending{"then Disconnect and Connect", "Firmware_4", 8, Fault::silence,
-               {stays("the write command for chunk 2 of 95")}, true, Ending::Again, false, true, {}, false},
-        Ending{"left inside a write command", "Firmware_4", 0, Fault::nack, {}, true, Ending::Again, false, false,
-               QByteArray::fromHex("31CE 0800"), false},
+               {stays("the write command for chunk 2 of 95")}, true, Ending::Again, true},
+        Ending{"left inside a write command", "Firmware_4", 0, Fault::nack, {}, true, Ending::Again, false,
+               QByteArray::fromHex("31CE 0800")},
         Ending{"refused go address", "Firmware_4", 294, Fault::nack, {kComplete, stays("the go address")}, true,
-               Ending::Again, false, false, {}, false},
+               Ending::Again},
         // Nothing erased yet: the bootloader is gone, the flash as it was.
         Ending{"unplugged at the erase command", "Firmware_4", 3, Fault::dropOffBus, {kGone, kNotErased}, true,
-               Ending::AdviceFollowed, false, false, {}, false},
-        // The pedal left its bootloader in the middle: the resync finds none.
+               Ending::AdviceFollowed},
+        // The pedal left its bootloader in the middle: the resync finds none,
+        // and a click before the advice erases nothing of a flash that is no
+        // longer as it was.
         Ending{"left the bootloader at chunk 50", "Firmware_5", 154, Fault::leave,
-               {partlyWritten("the data of chunk 50 of 107")}, true, Ending::AdviceFollowed, true, false, {}, false},
+               {partlyWritten("the data of chunk 50 of 107")}, true, Ending::AdviceFollowed, false, {}, false, 0,
+               {kNotErasedThisTime}},
+        // Refused with the flash half written; the next attempt's bootloader
+        // leaves at its erase command (the resync after the refusal is step
+        // 158; a Connect adds the refused sync and its resync).
+        Ending{"refused chunk 51, then left at the erase command", "Firmware_4", 157, Fault::nack,
+               {stays("the data of chunk 51 of 95")}, true, Ending::AdviceFollowed, false, {}, false, 0,
+               {kNotErasedThisTime}, 160, Fault::leave},
+        Ending{"refused chunk 51, reconnected, then left at the erase command", "Firmware_4", 157, Fault::nack,
+               {stays("the data of chunk 51 of 95")}, true, Ending::AdviceFollowed, true, {}, false, 0,
+               {kNotErasedThisTime}, 162, Fault::leave},
         Ending{"unplugged at chunk 2", "Firmware_4", 10, Fault::dropOffBus,
-               {kGone, partlyWritten("the data of chunk 2 of 95")}, true, Ending::AdviceFollowed, false, false, {}, false},
+               {kGone, partlyWritten("the data of chunk 2 of 95")}, true, Ending::AdviceFollowed},
         // All written; the go address never went out.
         Ending{"left the bootloader at the go command", "Firmware_4", 293, Fault::leave,
-               {kComplete, goNotTaken("the go command")}, false, Ending::NoRun, false, false, {}, false},
+               {kComplete, goNotTaken("the go command")}, false, Ending::NoRun},
         Ending{"unplugged at the go command", "Firmware_4", 293, Fault::dropOffBus,
-               {kComplete, kGone, goNotTaken("the go command")}, false, Ending::NoRun, false, false, {}, false},
+               {kComplete, kGone, goNotTaken("the go command")}, false, Ending::NoRun},
         // All of Go sent: the jump may have been taken.
         Ending{"lost answer to the go address", "Firmware_4", 294, Fault::silence,
                {kComplete, kAllWritten + "but the answer to the go address did not come." + kMayHaveRestarted}, false,
-               Ending::NoRun, false, false, {}, false},
+               Ending::NoRun},
         Ending{"other byte for the go address", "Firmware_4", 294, Fault::otherByte,
                {kComplete, kAllWritten + "but the answer to the go address was the byte 00, not an acknowledgement." +
                                kMayHaveRestarted},
-               false, Ending::NoRun, false, false, {}, false},
+               false, Ending::NoRun},
         Ending{"unplugged at the go address", "Firmware_4", 294, Fault::dropOffBus,
-               {kComplete, kGone,
-                kAllWritten + "and all of the go command was sent, but the link to the pedal was lost before the "
-                              "answer to the go address came. The pedal may have restarted with its new firmware or "
-                              "may still wait in its bootloader; switch it off and on to start its new firmware."},
-               false, Ending::NoRun, false, false, {}, false},
+               {kComplete, kGone, kLostAtTheGoAddress}, false, Ending::NoRun},
+        // The driver's box dismissed after the answer's time limit: the link
+        // is lost by the driver's word all the same.
+        Ending{"unplugged at the go address, its box left open", "Firmware_4", 294, Fault::dropOffBus,
+               {kComplete, kGone, kLostAtTheGoAddress}, false, Ending::NoRun, false, {}, false, 1500},
+        Ending{"unplugged at the resync, its box left open", "Firmware_4", 2, Fault::dropOffBus,
+               {kGone, kNotErased}, true, Ending::AdviceFollowed, false, {}, false, 1500},
         // The run talks to the bootloader the link was greeted as.
-        Ending{"Upgrade Mode switched off", "Firmware_5", 0, Fault::nack, {}, true, Ending::Again, false, false, {},
-               true},
+        Ending{"Upgrade Mode switched off", "Firmware_5", 0, Fault::nack, {}, true, Ending::Again, false, {}, true},
         Ending{"Upgrade Mode switched off, refused chunk 3", "Firmware_5", 13, Fault::nack,
-               {stays("the data of chunk 3 of 107")}, true, Ending::Again, false, false, {}, true}),
+               {stays("the data of chunk 3 of 107")}, true, Ending::Again, false, {}, true}),
     [](const testing::TestParamInfo<Ending> &info) {
         std::string id;
         for (const char c : std::string(info.param.name)) {

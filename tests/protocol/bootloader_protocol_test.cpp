@@ -257,6 +257,7 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
         const char *failed;
         QStringList lastLines;
         Then then;
+        int driverBoxMs = 0;  // how long the user takes to dismiss a driver's box
     } cases[] = {
         {"refused erase", 4, Fault::nack, End::StepFailed, "the erase of the flash", {"received: 1F", "NOT ACK"},
          Then::Refused},
@@ -299,10 +300,18 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
          {"received: 00"}, Then::Nothing},
         {"unplugged at the go address", 18, Fault::dropOffBus, End::GoUnconfirmed, "the go address", {"received: "},
          Then::Nothing},
+        // The box dismissed after the answer's time limit: lost all the same.
+        {"unplugged at a middle chunk, its box left open", 10, Fault::dropOffBus, End::PartlyWritten,
+         "the data of chunk 2 of 3", {"received: "}, Then::Nothing, 1500},
+        {"unplugged at the go address, its box left open", 18, Fault::dropOffBus, End::GoUnconfirmed,
+         "the go address", {"received: "}, Then::Nothing, 1500},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         restartEditor();
+        dialogs.shownForMs = [&c](const QString &text) {
+            return text.startsWith(QLatin1String("FT_")) ? c.driverBoxMs : 0;
+        };
         pedal.bootloader().failAt(c.step, c.fault);
         FirmwareUpgradeUnit unit = unitFor(bytes);
         const FirmwareRun result = run(unit);
@@ -316,7 +325,9 @@ TEST_F(BootloaderProtocolTest, FirstAnswerThatIsNotAckStopsTheRun)
         ASSERT_TRUE(pedal.written().startsWith(upToTheStep)) << pedal.written().toHex(' ').toStdString();
         const QByteArray after = pedal.written().mid(upToTheStep.size());
         if (c.then == Then::Nothing) {
+            // Not even tried: no resync follows the stop.
             EXPECT_TRUE(after.isEmpty()) << after.toHex(' ').toStdString();
+            EXPECT_EQ(log().last(), "Upgrade stopped: no ACK for " + QString::fromLatin1(c.failed));
         } else {
             // Only the resync follows, and it ends on the bootloader's refusal
             // or runs out of time.
@@ -441,6 +452,19 @@ TEST_F(BootloaderProtocolTest, DisconnectEndsAWaitForASilentBootloader)
     EXPECT_EQ(run(unit).end, FirmwareRun::End::NotErased);
     EXPECT_FALSE(pedal.written().isEmpty());
     EXPECT_TRUE(onlyResync(pedal.written())) << pedal.written().toHex(' ').toStdString();
+}
+
+// A driver that cannot tell whether an answer came (here: no device open)
+// ends the resync at its first failed query, whatever its box's words.
+TEST_F(BootloaderProtocolTest, AQueueThatCannotBeQueriedEndsTheResync)
+{
+    main().menuDisconnect->trigger();
+    dialogs.clear();
+    FirmwareUpgradeUnit unit = unitFor(image(4));
+    EXPECT_EQ(run(unit).end, FirmwareRun::End::NotErased);
+    EXPECT_EQ(dialogs.texts(), (QStringList{"FT_Purge RX - Invalid handle...", "FT_Write - Invalid handle...",
+                                            "FT_GetQueueStatus - Invalid handle..."}));
+    EXPECT_TRUE(pedal.written().isEmpty());
 }
 
 }  // namespace

@@ -62,10 +62,18 @@ TEST_F(PedalExchangeTest, ABootloaderExchangeReturnsTheFirstByteInHex)
     }
 }
 
+// A wait that gives up says whether the driver's query failed or its limit passed.
 TEST_F(PedalExchangeTest, WithNoDeviceTheWaitGivesUpAtOnce)
 {
+    {
+        Session silent = session();
+        EXPECT_FALSE(silent.WaitForReply(20));
+        EXPECT_FALSE(silent.queryFailed());
+    }
     exchange.UsbClose();
-    EXPECT_EQ(readReply(), QString());
+    Session held = session();
+    EXPECT_EQ(held.ReadReply(), QString());
+    EXPECT_TRUE(held.queryFailed());
     EXPECT_EQ(boxes, QStringList{"FT_GetQueueStatus - Invalid handle..."});
     EXPECT_EQ(queryFailures, 1);
     EXPECT_TRUE(log.isEmpty());
@@ -374,6 +382,41 @@ TEST_F(PedalExchangeTest, ALinkTheDriverCallsGoneIsLeftAlone)
         EXPECT_TRUE(pedal.written().isEmpty());
         EXPECT_EQ(queryFailures, 0);
     }
+}
+
+// The flash keeps what a run left in it whatever happens to the link: an
+// erase is remembered for its device through Disconnect and Connect, until a
+// run writes the whole image. Another device's flash is not that one.
+TEST_F(PedalExchangeTest, AnEraseIsRememberedForItsDeviceUntilTheFlashIsWhole)
+{
+    sim::DeviceInfo other = sim::defaultPedalDevice();
+    other.serialNumber = "KV230X02";
+    pedal.setDevices({pedal.devices().front(), other});
+    const auto reopen = [this](const QByteArray &serial) {
+        exchange.UsbClose();
+        ASSERT_EQ(exchange.Open_USB_Device_By_Serial_Number(QString::fromLatin1(serial)), usb::status::ok);
+    };
+
+    EXPECT_FALSE(exchange.flashMayBePartial());
+    session(Peer::Bootloader).eraseSent();
+    EXPECT_TRUE(exchange.flashMayBePartial());
+    reopen("KV230X01");
+    EXPECT_TRUE(exchange.flashMayBePartial());
+    reopen("KV230X02");
+    EXPECT_FALSE(exchange.flashMayBePartial());
+    reopen("KV230X01");
+    session(Peer::Bootloader).flashWhole();
+    EXPECT_FALSE(exchange.flashMayBePartial());
+
+    // A session cut off may find another device on the link: it records nothing.
+    {
+        Session cut = session(Peer::Bootloader);
+        reopen("KV230X02");
+        cut.eraseSent();
+    }
+    EXPECT_FALSE(exchange.flashMayBePartial());
+    reopen("KV230X01");
+    EXPECT_FALSE(exchange.flashMayBePartial());
 }
 
 }  // namespace
