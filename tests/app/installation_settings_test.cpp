@@ -153,8 +153,9 @@ TEST(InstallationSettings, OnlyAFileOfASaneSizeIsRead)
         const bool read = c.notRead.isEmpty();
         EXPECT_EQ(settings.backend, read ? InstallationSettings::Backend::Simulated : InstallationSettings::Backend::Ftdi);
         EXPECT_EQ(settings.versionHost, read ? QStringLiteral("h") : QString());
-        if (reads)
+        if (reads) {
             EXPECT_EQ(reads->any(), read);
+        }
         EXPECT_FALSE(pipe.opened());
 
         EditorRig editor;

@@ -364,7 +364,7 @@ TEST_F(CategoryKeysTest, KeysTheListsLeaveGoOnToTheWindow)
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::KeyPress)
-                keys << static_cast<QKeyEvent *>(event)->key();
+                keys.push_back(static_cast<QKeyEvent *>(event)->key());
             return false;
         }
     } window;
@@ -387,8 +387,9 @@ TEST_F(CategoryKeysTest, KeysTheListsLeaveGoOnToTheWindow)
         QTest::keyClick(c.list, c.key);
         EXPECT_EQ(window.keys, c.onToTheWindow ? std::vector<int>{c.key} : std::vector<int>{});
         // Tab moves the keyboard from one list to the other.
-        if (c.key == Qt::Key_Tab)
+        if (c.key == Qt::Key_Tab) {
             EXPECT_FALSE(c.list->hasFocus());
+        }
     }
 }
 
