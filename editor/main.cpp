@@ -217,11 +217,9 @@ TformMain::WaitChange TformMain::changedDuring(const BeforeWait &before) const
         return WaitChange::EffectChanged;
     // A window shown again has new controls and counts, whatever effect it shows.
     const TformFXParameters *window = ctx_.formFXParameters;
-    if (!window || !window->isVisible())
-        return before.windowShowing == (window ? window->showing() : 0) ? WaitChange::None : WaitChange::WindowClosed;
-    if (window->showing() != before.windowShowing)
-        return WaitChange::WindowShownAgain;
-    return WaitChange::None;
+    if ((window ? window->showing() : 0) == before.windowShowing)
+        return WaitChange::None;
+    return window && window->isVisible() ? WaitChange::WindowShownAgain : WaitChange::WindowClosed;
 }
 
 QString TformMain::changeText(WaitChange change)
